@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// File-system services. Every function is synchronous and reports failure through its
+// result, never by throwing.
+namespace files {
+
+// The entry names of a folder (not paths), without "." and "..", hidden names included,
+// in the order the file system gives them, unsorted. Empty when it cannot be listed.
+QStringList directoryContents(const QString& folder);
+
+// Whether an entry exists, a final symbolic link followed; `isDirectory` (optional) is
+// set true for a folder and false otherwise, also when nothing exists.
+bool fileExists(const QString& path, bool* isDirectory = nullptr);
+// Whether the entry itself (a final link not followed) is a symbolic link.
+bool isSymbolicLink(const QString& path);
+// Whether the entry, a final link followed, is a regular file.
+bool isRegularFile(const QString& path);
+// Whether this process may read the entry.
+bool isReadableFile(const QString& path);
+
+// Copies a regular file, or a folder with its contents, to `destination`, which must
+// not exist: an existing destination is never replaced and the copy fails. Devices,
+// FIFOs and sockets are not copied; links inside a copied folder are copied as links.
+// A failed copy leaves nothing behind at `destination`.
+bool copyPath(const QString& source, const QString& destination);
+
+// Writes `bytes` as the file at `path` all at once: into a temporary file in the same
+// folder, renamed over `path` when complete. A failure leaves any old file intact and
+// no temporary file behind. A symbolic link at `path` is replaced, not written through.
+// New files get the usual permissions (0666 less the umask).
+bool writeAtomically(const QString& path, const QByteArray& bytes);
+
+QString homeDirectory();
+
+}  // namespace files

@@ -1,0 +1,43 @@
+#include "platform/FileServices.h"
+
+#include "platform/FileServicesIo.h"
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+namespace {
+
+// umask can only be read by setting it, which races with files created meanwhile on
+// other threads; reading it once, on first use, keeps that window to a single moment.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(022);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+}  // namespace
+
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    QString folder = paths::deletingLastPathComponent(path);
+    if (folder.isEmpty()) folder = QStringLiteral(".");
+    const QString hiddenName = u'.' + paths::lastPathComponent(path) + QStringLiteral(".XXXXXX");
+    QByteArray temp = io::native(paths::appendingPathComponent(folder, hiddenName));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // mkstemp makes the file 0600; a new file should look like any other the user creates.
+    bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0 &&
+              ::fchmod(fd, 0666 & ~processUmask()) == 0;
+    ok = io::closeChecked(fd) && ok;
+    if (ok && ::rename(temp.constData(), io::native(path).constData()) == 0) return true;
+    ::unlink(temp.constData());
+    return false;
+}
+
+}  // namespace files

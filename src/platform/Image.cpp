@@ -1,0 +1,18 @@
+#include "platform/Image.h"
+
+namespace {
+
+QImage toStoredFormat(QImage pixels) {
+    const QImage::Format wanted = pixels.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
+    if (pixels.format() != wanted) pixels.convertTo(wanted);
+    // VipsBridge wraps the rows as one block, so a padded external buffer is copied out.
+    if (!pixels.isNull() && pixels.bytesPerLine() != qsizetype(pixels.width()) * 4) pixels = pixels.copy();
+    return pixels;
+}
+
+}  // namespace
+
+Image::Image(QImage pixels) : pixels_(toStoredFormat(std::move(pixels))), size_(pixels_.size()) {}
+
+Image::Image(QImage pixels, QSizeF nominalSize)
+    : pixels_(toStoredFormat(std::move(pixels))), size_(nominalSize.isEmpty() ? QSizeF(pixels_.size()) : nominalSize) {}

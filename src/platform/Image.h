@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <memory>
+
+// A decoded image, never changed once made; holders share it through ImagePtr.
+// Pixels are 8-bit RGBA in memory order R, G, B, A: QImage::Format_RGBX8888 when the
+// image is opaque, QImage::Format_RGBA8888 (not premultiplied) when it has alpha.
+// The nominal size is in points and may differ from the pixel size (a resize keeps
+// the fractions it was given).
+class Image {
+public:
+    // Converts `pixels` to one of the two formats above; the nominal size is the pixel size.
+    explicit Image(QImage pixels);
+    Image(QImage pixels, QSizeF nominalSize);
+
+    const QImage& pixels() const { return pixels_; }
+    QSizeF size() const { return size_; }
+    int pixelsWide() const { return pixels_.width(); }
+    int pixelsHigh() const { return pixels_.height(); }
+    bool hasAlpha() const { return pixels_.format() == QImage::Format_RGBA8888; }
+
+private:
+    QImage pixels_;
+    QSizeF size_;
+};
+
+using ImagePtr = std::shared_ptr<const Image>;

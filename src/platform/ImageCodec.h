@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The encoder's file types, numbered as the output format table names them.
+enum class BitmapFileType : int { TIFF = 0, BMP = 1, GIF = 2, JPEG = 3, PNG = 4, JPEG2000 = 5 };
+
+// Decodes a JPEG, PNG, GIF (first frame), BMP, TIFF, JPEG 2000 or WebP file into 8-bit
+// sRGB, turned upright by its EXIF orientation. Returns null when the file is not a
+// regular file, is of another kind, declares more pixels than the budget allows, or
+// does not decode; the reason goes to the log.
+ImagePtr decodeImageFile(const QString& path);
+
+// Encodes into the given type. `compressionFactor` (0 to 1, clamped) is the quality
+// for JPEG and JPEG 2000; the lossless formats ignore it. Formats without alpha get
+// the image flattened onto white. Returns nothing on failure (the reason is logged).
+std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, float compressionFactor);
+
+// The largest width x height a decode accepts (checked from the header, before any
+// pixel is allocated).
+qint64 decodePixelBudget();
+void setDecodePixelBudget(qint64 pixels);
+constexpr qint64 kDefaultDecodePixelBudget = qint64(1) << 28;

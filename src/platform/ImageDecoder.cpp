@@ -1,0 +1,198 @@
+#include "platform/ImageCodec.h"
+
+#include "platform/Trace.h"
+#include "platform/VipsBridge.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vips::VImage;
+using namespace std::string_view_literals;
+
+namespace {
+
+enum class FileKind { Unknown, Jpeg, Png, Gif, Tiff, Jpeg2000, WebP, Bmp };
+
+// Thrown with the reason a file is not decoded; caught once, at the top.
+struct Refusal {
+    QString reason;
+};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+void requireRegularFile(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return;
+    if (S_ISDIR(info.st_mode)) throw Refusal{QStringLiteral("it is a folder")};
+    if (S_ISFIFO(info.st_mode)) throw Refusal{QStringLiteral("it is a pipe")};
+    if (S_ISSOCK(info.st_mode)) throw Refusal{QStringLiteral("it is a socket")};
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) throw Refusal{QStringLiteral("it is a device")};
+    throw Refusal{QStringLiteral("it is not a regular file")};
+}
+
+// The type is settled by the first bytes alone: a name can lie, and each libvips loader
+// is reached only for what it is meant to read.
+FileKind kindOf(std::string_view head) {
+    const auto at = [head](size_t offset, std::string_view magic) { return head.substr(std::min(offset, head.size())).starts_with(magic); };
+    if (at(0, "\xFF\xD8\xFF"sv)) return FileKind::Jpeg;
+    if (at(0, "\x89PNG\r\n\x1A\n"sv)) return FileKind::Png;
+    if (at(0, "GIF87a"sv) || at(0, "GIF89a"sv)) return FileKind::Gif;
+    if (at(0, "II*\0"sv) || at(0, "MM\0*"sv)) return FileKind::Tiff;
+    if (at(0, "\0\0\0\x0CjP  \r\n\x87\n"sv) || at(0, "\xFF\x4F\xFF\x51"sv)) return FileKind::Jpeg2000;
+    if (at(0, "RIFF"sv) && at(8, "WEBP"sv)) return FileKind::WebP;
+    if (at(0, "BM"sv)) return FileKind::Bmp;
+    return FileKind::Unknown;
+}
+
+const char* kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Jpeg: return "JPEG";
+        case FileKind::Png: return "PNG";
+        case FileKind::Gif: return "GIF";
+        case FileKind::Tiff: return "TIFF";
+        case FileKind::Jpeg2000: return "JPEG 2000";
+        case FileKind::WebP: return "WebP";
+        case FileKind::Bmp: return "BMP";
+        case FileKind::Unknown: break;
+    }
+    return "image";
+}
+
+std::string readHead(int fd) {
+    char buffer[16];
+    ssize_t count;
+    do count = ::pread(fd, buffer, sizeof buffer, 0);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) throw Refusal{systemError()};
+    if (count == 0) throw Refusal{QStringLiteral("the file is empty")};
+    return std::string(buffer, size_t(count));
+}
+
+void checkBudget(qint64 width, qint64 height) {
+    if (width * height <= decodePixelBudget()) return;
+    throw Refusal{QStringLiteral("declares %1 x %2 pixels, more than the limit of %3")
+                      .arg(width)
+                      .arg(height)
+                      .arg(decodePixelBudget())};
+}
+
+// Opens the header only: no pixel is read until the image is written to memory.
+VImage openLazily(FileKind kind, const vips::VSource& source) {
+    const auto sequential = [] { return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL); };
+    switch (kind) {
+        case FileKind::Jpeg: return VImage::jpegload_source(source, sequential());
+        case FileKind::Png: return VImage::pngload_source(source, sequential());
+        case FileKind::Gif: return VImage::gifload_source(source, sequential());
+        case FileKind::Tiff: return VImage::tiffload_source(source, sequential());
+        case FileKind::Jpeg2000: return VImage::jp2kload_source(source, sequential());
+        case FileKind::WebP: return VImage::webpload_source(source, sequential());
+        case FileKind::Unknown:
+        case FileKind::Bmp: break;
+    }
+    throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
+}
+
+VImage toSrgb(VImage in) {
+    if (!vips_colourspace_issupported(in.get_image())) return in;
+    return in.colourspace(VIPS_INTERPRETATION_sRGB,
+                          VImage::option()->set("source_space", in.guess_interpretation()));
+}
+
+bool opaqueEverywhere(const QImage& pixels) {
+    const uchar* bytes = pixels.constBits();
+    for (qsizetype i = 3; i < pixels.sizeInBytes(); i += 4)
+        if (bytes[i] != 255) return false;
+    return true;
+}
+
+// GIF always comes with alpha, and other files often have one that hides nothing; dropping
+// it lets hasAlpha() say whether anything shows through.
+ImagePtr withoutOpaqueAlpha(ImagePtr image) {
+    if (!image->hasAlpha() || !opaqueEverywhere(image->pixels())) return image;
+    QImage pixels = image->pixels();
+    image.reset();  // leaves `pixels` the only holder, so the relabelling copies nothing
+    pixels.reinterpretAsFormat(QImage::Format_RGBX8888);
+    return std::make_shared<const Image>(std::move(pixels));
+}
+
+ImagePtr decodeWithVips(FileKind kind, int fd) {
+    // Reads through our own descriptor, so the file checked is the file decoded.
+    VImage in = openLazily(kind, vips::VSource::new_from_descriptor(fd));
+    checkBudget(in.width(), in.height());
+    const int orientation = in.get_typeof(VIPS_META_ORIENTATION) ? in.get_int(VIPS_META_ORIENTATION) : 1;
+    // A sequential image cannot be turned, so a turned one is decoded to memory first.
+    if (orientation != 1) in = in.copy_memory().autorot();
+    return withoutOpaqueAlpha(fromVips(toSrgb(in)));
+}
+
+// Qt reads BMP, with the format forced so its content never routes it to another reader.
+ImagePtr decodeBmp(int fd) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) throw Refusal{file.errorString()};
+    QImageReader reader(&file, "bmp");
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid()) throw Refusal{QStringLiteral("not a readable BMP file")};
+    checkBudget(size.width(), size.height());
+    QImage pixels;
+    if (!reader.read(&pixels)) throw Refusal{QStringLiteral("not a readable BMP file (%1)").arg(reader.errorString())};
+    return withoutOpaqueAlpha(std::make_shared<const Image>(std::move(pixels)));
+}
+
+ImagePtr decode(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    // Looked at before opening: opening a pipe or a device can block or have effects.
+    if (::stat(name.constData(), &info) != 0) throw Refusal{systemError()};
+    requireRegularFile(info);
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) throw Refusal{systemError()};
+    // The name may have been pointed elsewhere meanwhile.
+    if (::fstat(fd.get(), &info) != 0) throw Refusal{systemError()};
+    requireRegularFile(info);
+    const FileKind kind = kindOf(readHead(fd.get()));
+    if (kind == FileKind::Bmp) return decodeBmp(fd.get());
+    try {
+        return decodeWithVips(kind, fd.get());
+    } catch (const vips::VError& error) {
+        throw Refusal{QStringLiteral("not a readable %1 file (%2)").arg(kindName(kind), vipsErrorMessage(error))};
+    }
+}
+
+ImagePtr refuse(const QString& path, const QString& reason) {
+    trace::log(QStringLiteral("Cannot open %1: %2").arg(path, reason));
+    return nullptr;
+}
+
+}  // namespace
+
+ImagePtr decodeImageFile(const QString& path) {
+    // A message left by an earlier failure would otherwise be reported as this one's.
+    vips_error_clear();
+    try {
+        return decode(path);
+    } catch (const Refusal& refusal) {
+        return refuse(path, refusal.reason);
+    } catch (const std::exception& error) {
+        return refuse(path, QString::fromLocal8Bit(error.what()));
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The preferences, kept by QSettings under the organisation and application "Pelmora"
+// (on Linux: ~/.config/Pelmora/Pelmora.conf). Every key and its default is here.
+namespace settings {
+
+// The largest image, in pixels, that decoding accepts.
+qint64 maxImagePixels();
+void setMaxImagePixels(qint64 pixels);
+
+// The folder the open dialog starts in: the one last opened from.
+QString openFolder();
+void setOpenFolder(const QString& folder);
+
+}  // namespace settings

@@ -1,0 +1,50 @@
+#include "platform/VipsBridge.h"
+
+#include <glib.h>
+
+using vips::VImage;
+
+namespace {
+
+// Brings any image to 3 or 4 uchar bands; 16-bit values are scaled down, not clipped.
+VImage toRgbBands(VImage in) {
+    if (in.format() == VIPS_FORMAT_USHORT) in = in >> 8;
+    if (in.format() != VIPS_FORMAT_UCHAR) in = in.cast(VIPS_FORMAT_UCHAR);
+    if (in.bands() > 4) in = in.extract_band(0, VImage::option()->set("n", 4));
+    if (in.bands() <= 2) {
+        const VImage grey = in.extract_band(0);
+        const VImage rgb = VImage::bandjoin({grey, grey, grey});
+        in = in.bands() == 2 ? rgb.bandjoin(in.extract_band(1)) : rgb;
+    }
+    return in;
+}
+
+}  // namespace
+
+VImage toVips(const Image& image) {
+    const QImage& pixels = image.pixels();
+    VImage wrapped = VImage::new_from_memory(const_cast<uchar*>(pixels.constBits()), size_t(pixels.sizeInBytes()),
+                                             pixels.width(), pixels.height(), 4, VIPS_FORMAT_UCHAR)
+                         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // The padding byte of an opaque image is no alpha; leaving it out keeps savers from writing one.
+    return image.hasAlpha() ? wrapped : wrapped.extract_band(0, VImage::option()->set("n", 3));
+}
+
+ImagePtr fromVips(VImage in, QSizeF nominalSize) {
+    in = toRgbBands(in);
+    const bool alpha = in.bands() == 4;
+    // Opaque pixels get their padding byte inside the pipeline, so the buffer libvips writes is
+    // already the QImage's and is adopted as it is.
+    if (!alpha) in = in.bandjoin_const({255});
+    size_t size = 0;
+    void* data = in.write_to_memory(&size);
+    QImage pixels(static_cast<uchar*>(data), in.width(), in.height(), qsizetype(in.width()) * 4,
+                  alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888, g_free, data);
+    return std::make_shared<const Image>(std::move(pixels), nominalSize);
+}
+
+QString vipsErrorMessage(const vips::VError& error) {
+    vips_error_clear();
+    const QStringList lines = QString::fromUtf8(error.what()).split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QStringLiteral("libvips gave no reason") : lines.join(QStringLiteral("; "));
+}

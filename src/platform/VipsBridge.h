@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QString>
+#include <vips/vips8>
+
+// Moves pixels between our Image and libvips. toVips() wraps the image's memory without
+// copying: the VImage must not outlive `image`; it has 4 bands when the image has alpha,
+// else 3 (the padding byte left out). fromVips() computes `in` fully and
+// takes its pixels (uchar, 3 or 4 bands expected; 1 or 2 bands are widened to RGB).
+vips::VImage toVips(const Image& image);
+ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
+
+// The error as one line for the log; clears libvips' error buffer, which otherwise keeps
+// every earlier message too.
+QString vipsErrorMessage(const vips::VError& error);

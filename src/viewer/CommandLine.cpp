@@ -1,0 +1,63 @@
+#include "viewer/CommandLine.h"
+
+#include "platform/FileServices.h"
+#include "viewer/AppController.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Pelmora: look through folders of images, turn, mirror, grey and resize them, and save them."));
+    parser.addPositionalArgument(QStringLiteral("path"),
+                                 QStringLiteral("An image to open (its folder becomes the list), or a folder "
+                                                "(its first image opens)."),
+                                 QStringLiteral("[FILE|FOLDER...]"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        print(stderr, QStringLiteral("pelmora: %1\nTry 'pelmora --help' for more information.\n").arg(parser.errorText()));
+        result.exitCode = 2;
+        return result;
+    }
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        result.exitCode = 0;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("pelmora %1\n").arg(QStringLiteral(PELMORA_VERSION)));
+        result.exitCode = 0;
+        return result;
+    }
+    for (const QString& path : parser.positionalArguments())
+        result.paths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return result;
+}
+
+void openFromCommandLine(AppController& controller, const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    bool isDirectory = false;
+    if (files::fileExists(paths.first(), &isDirectory) && isDirectory)
+        controller.loadPicture(paths.first());
+    else
+        controller.applicationOpenFiles(paths);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QImage>
+#include <QSize>
+
+// A smoothly resampled copy of an image at the size it is shown, so that a redraw only
+// blits it. Kept for one image and one size; rebuilt when either changes.
+class DisplayCopy {
+public:
+    bool isFor(const ImagePtr& image, QSize size) const { return image_ == image && copy_.size() == size; }
+    bool isForImage(const ImagePtr& image) const { return image_ == image && !copy_.isNull(); }
+    void build(const ImagePtr& image, QSize size);
+    const QImage& copy() const { return copy_; }
+    void clear();
+
+private:
+    ImagePtr image_;
+    QImage copy_;   // premultiplied, ready to draw
+};
+
+// `image` resampled to exactly `size` pixels (Lanczos 3, alpha premultiplied while
+// resampling so edges keep their colour).
+QImage resampleForDisplay(const Image& image, QSize size);

@@ -1,0 +1,98 @@
+#include "viewer/MainWindow.h"
+
+#include "viewer/AppController.h"
+#include "viewer/ImageScrollView.h"
+#include "viewer/MiImagen.h"
+#include "viewer/StatusBar.h"
+#include "viewer/ViewerContent.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+
+namespace {
+
+QLabel* statusText(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppController& controller)
+    : controller_(controller),
+      image_field_(new MiImagen),
+      image_scroll_(new ImageScrollView),
+      statusbar_(new StatusBar),
+      sb_txt_images_(statusText(statusbar_)),
+      sb_txt_resolution_(statusText(statusbar_)) {
+    setWindowTitle(QStringLiteral("Pelmora"));
+    image_scroll_->setImageView(image_field_);
+
+    statusbar_->setFixedHeight(StatusBar::kHeight);
+    auto* strip = new QHBoxLayout(statusbar_);
+    strip->setContentsMargins(8, 0, 8, 0);
+    strip->addWidget(sb_txt_images_, 1);
+    strip->addWidget(sb_txt_resolution_, 0, Qt::AlignRight);
+
+    setCentralWidget(new ViewerContent(image_scroll_, statusbar_));
+    resize(1024, 720);
+    connectOutlets();
+    buildMenus();
+    connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
+}
+
+void MainWindow::connectOutlets() {
+    controller_.window = this;
+    controller_.image_field = image_field_;
+    controller_.image_scroll = image_scroll_;
+    controller_.statusbar = statusbar_;
+    controller_.sb_txt_images = sb_txt_images_;
+    controller_.sb_txt_resolution = sb_txt_resolution_;
+}
+
+QAction* MainWindow::addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                                void (AppController::*command)(QObject*)) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, &controller_, [this, action, command] { (controller_.*command)(action); });
+    actions_.insert(name, action);
+    return action;
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(addCommand("open", tr("&Open..."), {QKeySequence::Open}, &AppController::open));
+    file->addSeparator();
+    auto* quit = new QAction(tr("&Quit"), this);
+    quit->setObjectName("quit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    actions_.insert("quit", quit);
+    file->addAction(quit);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
+
+    QMenu* go = menuBar()->addMenu(tr("&Go"));
+    go->addAction(addCommand("primera", tr("&First Image"), {Qt::Key_Home}, &AppController::primera));
+    go->addAction(addCommand("anterior_10", tr("Ten &Back"), {Qt::Key_PageUp}, &AppController::anterior_10));
+    go->addAction(
+        addCommand("anterior", tr("&Previous Image"), {Qt::Key_Left, Qt::Key_Backspace}, &AppController::anterior));
+    go->addAction(addCommand("siguiente", tr("&Next Image"), {Qt::Key_Right, Qt::Key_Space}, &AppController::siguiente));
+    go->addAction(addCommand("siguiente_10", tr("Ten &On"), {Qt::Key_PageDown}, &AppController::siguiente_10));
+    go->addAction(addCommand("ultima", tr("&Last Image"), {Qt::Key_End}, &AppController::ultima));
+    updateActions();
+}
+
+// Stepping needs a list to step through.
+void MainWindow::updateActions() {
+    const bool hasList = controller_.dir_count > 0;
+    for (const char* name : {"primera", "anterior_10", "anterior", "siguiente", "siguiente_10", "ultima"})
+        actions_.value(name)->setEnabled(hasList);
+}

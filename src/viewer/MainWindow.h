@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+class AppController;
+class ImageScrollView;
+class MiImagen;
+class QAction;
+class QLabel;
+class StatusBar;
+
+// The viewer window: the image view inside its scroll view, the status strip along the
+// bottom and the menus. It connects the controller's outlets to its widgets and its
+// commands to the menu items; the controller then gets awakeFromNib().
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppController& controller);
+
+    // The menu command with this name ("open", "siguiente", ...), or null.
+    QAction* action(const QString& name) const { return actions_.value(name); }
+
+private:
+    void connectOutlets();
+    void buildMenus();
+    void updateActions();
+    QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                        void (AppController::*command)(QObject*));
+
+    AppController& controller_;
+    MiImagen* image_field_;
+    ImageScrollView* image_scroll_;
+    StatusBar* statusbar_;
+    QLabel* sb_txt_images_;
+    QLabel* sb_txt_resolution_;
+    QHash<QString, QAction*> actions_;
+};

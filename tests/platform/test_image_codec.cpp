@@ -1,0 +1,374 @@
+#include "platform/ImageCodec.h"
+#include "platform/Trace.h"
+#include "platform/VipsBridge.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vips::VImage;
+
+namespace {
+
+bool near(QColor actual, QColor expected, int tolerance) {
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance &&
+           std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+QColor colourAt(const Image& image, int x, int y) { return image.pixels().pixelColor(x, y); }
+
+#define EXPECT_COLOUR(image, x, y, expected, tolerance)                                       \
+    EXPECT_PRED3(near, colourAt(image, x, y), expected, tolerance)                             \
+        << "at " << (x) << "," << (y) << ": " << colourAt(image, x, y).name(QColor::HexArgb).toStdString()
+
+// Three opaque quarters and one clear one, odd-sized so no codec gets an even block grid.
+constexpr int kWide = 37, kHigh = 23;
+const QColor kRed(220, 30, 40), kGreen(30, 200, 60), kBlue(40, 50, 210);
+
+QImage quarters(bool transparentQuarter) {
+    QImage image(kWide, kHigh, QImage::Format_ARGB32);
+    image.fill(kRed);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(kWide / 2, 0, kWide, kHigh / 2, kGreen);
+    painter.fillRect(0, kHigh / 2, kWide / 2, kHigh, kBlue);
+    painter.fillRect(kWide / 2, kHigh / 2, kWide, kHigh, transparentQuarter ? QColor(Qt::transparent) : kRed);
+    painter.end();
+    return transparentQuarter ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A decode the test expects to fail, with the log line it leaves.
+struct Refused {
+    bool null;
+    QStringList log;
+};
+
+Refused decodeRefused(const QString& path) {
+    trace::Capture capture;
+    const ImagePtr image = decodeImageFile(path);
+    return {image == nullptr, capture.logMessages()};
+}
+
+class BudgetOverride {
+public:
+    explicit BudgetOverride(qint64 pixels) { setDecodePixelBudget(pixels); }
+    ~BudgetOverride() { setDecodePixelBudget(kDefaultDecodePixelBudget); }
+};
+
+// --- Round trips through each encoder -------------------------------------------------
+
+struct RoundTrip {
+    BitmapFileType type;
+    float factor;
+    int tolerance;
+    bool keepsAlpha;
+};
+
+class CodecRoundTrip : public ::testing::TestWithParam<std::tuple<RoundTrip, bool>> {};
+
+TEST_P(CodecRoundTrip, DecodesToTheSameColours) {
+    const auto [format, transparent] = GetParam();
+    const std::optional<QByteArray> bytes = encodeImage(Image(quarters(transparent)), format.type, format.factor);
+    ASSERT_TRUE(bytes.has_value());
+    TempFolder folder;
+    const ImagePtr decoded = decodeImageFile(folder.write("out", *bytes));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->pixels().size(), QSize(kWide, kHigh));
+    EXPECT_COLOUR(*decoded, 4, 4, kRed, format.tolerance);
+    EXPECT_COLOUR(*decoded, kWide - 5, 4, kGreen, format.tolerance);
+    EXPECT_COLOUR(*decoded, 4, kHigh - 5, kBlue, format.tolerance);
+    if (!transparent) {
+        EXPECT_FALSE(decoded->hasAlpha());
+        EXPECT_COLOUR(*decoded, kWide - 5, kHigh - 5, kRed, format.tolerance);
+    } else if (format.keepsAlpha) {
+        EXPECT_EQ(colourAt(*decoded, kWide - 5, kHigh - 5).alpha(), 0);
+    } else {
+        EXPECT_COLOUR(*decoded, kWide - 5, kHigh - 5, QColor(Qt::white), format.tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachType, CodecRoundTrip,
+    ::testing::Combine(::testing::Values(RoundTrip{BitmapFileType::TIFF, 0.5f, 0, true},
+                                         RoundTrip{BitmapFileType::BMP, 0.5f, 0, false},
+                                         RoundTrip{BitmapFileType::GIF, 0.5f, 6, true},
+                                         RoundTrip{BitmapFileType::JPEG, 0.9f, 24, false},
+                                         RoundTrip{BitmapFileType::PNG, 0.0f, 0, true},
+                                         RoundTrip{BitmapFileType::JPEG2000, 0.9f, 24, true},
+                                         RoundTrip{BitmapFileType::JPEG2000, 1.0f, 0, true}),
+                       ::testing::Bool()));
+
+TEST(CodecEncode, JpegQualityFollowsTheClampedFactor) {
+    QImage noise(64, 64, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    const Image image(noise);
+    const auto size = [&](float factor) { return encodeImage(image, BitmapFileType::JPEG, factor).value().size(); };
+    EXPECT_LT(size(0.1f), size(0.9f));
+    EXPECT_EQ(size(7.0f), size(1.0f));
+    EXPECT_EQ(size(-3.0f), size(0.0f));
+}
+
+// --- Kinds of source file -------------------------------------------------------------
+
+struct SourceKind {
+    const char* label;
+    std::function<void(const QString& path)> make;  // writes a 5 x 4 image of one colour
+    QColor expected;
+    int tolerance;
+};
+
+constexpr int kSourceWide = 5, kSourceHigh = 4;
+
+VImage filled(int wide, int high, std::vector<double> bands, VipsBandFormat format = VIPS_FORMAT_UCHAR,
+              VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB) {
+    return (VImage::black(wide, high) + bands).cast(format).copy(VImage::option()->set("interpretation", interpretation));
+}
+
+VImage plain(std::vector<double> bands, VipsBandFormat format, VipsInterpretation interpretation) {
+    return filled(kSourceWide, kSourceHigh, std::move(bands), format, interpretation);
+}
+
+std::function<void(const QString&)> savedAs(const char* suffix, std::function<VImage()> image,
+                                             std::function<vips::VOption*()> options = [] { return nullptr; }) {
+    return [=](const QString& path) {
+        image().write_to_file((QFile::encodeName(path) + suffix).constData(), options());
+        QFile::rename(path + suffix, path);
+    };
+}
+
+VImage rgb8(QColor c) { return plain({double(c.red()), double(c.green()), double(c.blue())}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB); }
+
+std::ostream& operator<<(std::ostream& out, const SourceKind& kind) { return out << kind.label; }
+
+class CodecSourceKind : public ::testing::TestWithParam<SourceKind> {};
+
+TEST_P(CodecSourceKind, DecodesTo8BitSrgb) {
+    TempFolder folder;
+    const QString path = folder.file("source");  // no suffix: the content decides
+    GetParam().make(path);
+    const ImagePtr image = decodeImageFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels().size(), QSize(kSourceWide, kSourceHigh));
+    EXPECT_EQ(image->hasAlpha(), GetParam().expected.alpha() != 255);
+    EXPECT_COLOUR(*image, 2, 2, GetParam().expected, GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, CodecSourceKind,
+    ::testing::Values(
+        SourceKind{"Grey8Png", savedAs(".png", [] { return plain({100}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W); }),
+                   QColor(100, 100, 100), 0},
+        SourceKind{"GreyAlphaPng",
+                   savedAs(".png", [] { return plain({100, 128}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W); }),
+                   QColor(100, 100, 100, 128), 0},
+        SourceKind{"Grey16Png",
+                   savedAs(".png", [] { return plain({100 * 257}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_GREY16); }),
+                   QColor(100, 100, 100), 1},
+        SourceKind{"Rgb16Png",
+                   savedAs(".png", [] { return plain({200 * 257, 100 * 257, 65535}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_RGB16); }),
+                   QColor(200, 100, 255), 1},
+        SourceKind{"Rgba16Png",
+                   savedAs(".png", [] { return plain({200 * 257, 100 * 257, 65535, 128 * 257}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_RGB16); }),
+                   QColor(200, 100, 255, 128), 1},
+        SourceKind{"PalettePng", savedAs(".png", [] { return rgb8(QColor(10, 200, 30)); },
+                                         [] { return VImage::option()->set("palette", true); }),
+                   QColor(10, 200, 30), 4},
+        SourceKind{"RgbaPng",
+                   savedAs(".png", [] { return plain({10, 20, 30, 40}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB); }),
+                   QColor(10, 20, 30, 40), 0},
+        SourceKind{"Jpeg", savedAs(".jpg", [] { return rgb8(QColor(200, 120, 40)); }), QColor(200, 120, 40), 4},
+        // Full magenta and yellow ink: a red, though the profile decides which one.
+        SourceKind{"CmykJpeg",
+                   savedAs(".jpg", [] { return plain({0, 255, 255, 0}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK); }),
+                   QColor(220, 40, 40), 40},
+        SourceKind{"Gif", savedAs(".gif", [] { return rgb8(QColor(250, 200, 0)); }), QColor(250, 200, 0), 4},
+        SourceKind{"Bmp", [](const QString& path) { solidImage(kSourceWide, kSourceHigh, QColor(1, 2, 3)).save(path, "bmp"); },
+                   QColor(1, 2, 3), 0},
+        SourceKind{"Tiff", savedAs(".tif", [] { return rgb8(QColor(90, 80, 70)); }), QColor(90, 80, 70), 0},
+        SourceKind{"Jpeg2000", savedAs(".jp2", [] { return rgb8(QColor(90, 180, 70)); },
+                                       [] { return VImage::option()->set("lossless", true); }),
+                   QColor(90, 180, 70), 0},
+        SourceKind{"WebP", savedAs(".webp", [] { return rgb8(QColor(9, 18, 27)); },
+                                   [] { return VImage::option()->set("lossless", true); }),
+                   QColor(9, 18, 27), 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CodecDecode, TurnsUprightByExifOrientation) {
+    // Left half red, right half blue, to be shown turned a quarter clockwise.
+    VImage sideways = filled(15, 20, {255, 0, 0}).join(filled(15, 20, {40, 40, 220}), VIPS_DIRECTION_HORIZONTAL);
+    sideways.set(VIPS_META_ORIENTATION, 6);
+    TempFolder folder;
+    const QString path = folder.file("turned.jpg");
+    sideways.jpegsave(QFile::encodeName(path).constData());
+
+    const ImagePtr image = decodeImageFile(path);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixels().size(), QSize(20, 30));
+    EXPECT_COLOUR(*image, 10, 3, QColor(Qt::red), 24);
+    EXPECT_COLOUR(*image, 10, 26, QColor(40, 40, 220), 24);
+}
+
+TEST(CodecDecode, RereadsAFileRewrittenOnDisk) {
+    TempFolder folder;
+    const QString path = folder.saveImage("same.png", solidImage(8, 8, Qt::red), "png");
+    ASSERT_TRUE(decodeImageFile(path));
+    folder.saveImage("same.png", solidImage(8, 8, Qt::blue), "png");
+    const ImagePtr image = decodeImageFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_COLOUR(*image, 4, 4, QColor(Qt::blue), 0);
+}
+
+TEST(CodecDecode, OpensAn8000By6000Bmp) {
+    TempFolder folder;
+    const QString path = folder.file("large.bmp");
+    ASSERT_TRUE(solidImage(8000, 6000, QColor(5, 6, 7)).save(path, "bmp"));
+    const ImagePtr image = decodeImageFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_COLOUR(*image, 7999, 5999, QColor(5, 6, 7), 0);
+}
+
+TEST(CodecDecode, SurvivesATruncatedJpeg) {
+    TempFolder folder;
+    const QString whole = folder.file("whole.jpg");
+    VImage::gaussnoise(300, 200).cast(VIPS_FORMAT_UCHAR).jpegsave(QFile::encodeName(whole).constData());
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString half = folder.write("half.jpg", file.read(file.size() / 2));
+    const ImagePtr image = decodeImageFile(half);  // partial pixels or null; either will do
+    if (image) {
+        EXPECT_EQ(image->pixels().size(), QSize(300, 200));
+    }
+}
+
+// --- Refusals -------------------------------------------------------------------------
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray body = QByteArray(type, 4) + data;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    return chunk + crc;
+}
+
+// A valid PNG header for a vast image, with hardly any data behind it.
+QByteArray vastPngHeader() {
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(100000, ihdr.data());
+    qToBigEndian<quint32>(100000, ihdr.data() + 4);
+    ihdr[8] = 8;  // bit depth
+    ihdr[9] = 2;  // RGB
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) +
+           pngChunk("IEND", {});
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Refusal {
+    const char* label;
+    std::function<QString(const TempFolder&)> make;  // returns the path to decode
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const Refusal& refusal) { return out << refusal.label; }
+
+class CodecRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(CodecRefusal, ReturnsNullAndLogsWhy) {
+    TempFolder folder;
+    const QString path = GetParam().make(folder);
+    const Refused result = decodeRefused(path);
+    EXPECT_TRUE(result.null);
+    ASSERT_EQ(result.log.size(), 1);
+    EXPECT_TRUE(result.log[0].startsWith("Cannot open " + path + ": ")) << result.log[0].toStdString();
+    EXPECT_TRUE(result.log[0].contains(GetParam().reason)) << result.log[0].toStdString();
+}
+
+QString written(const TempFolder& folder, const char* name, const QByteArray& bytes) { return folder.write(name, bytes); }
+
+const char* const kOtherKind = "not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, CodecRefusal,
+    ::testing::Values(
+        // A pipe would block the open, so this returns at all only if it is never opened.
+        Refusal{"Fifo", [](const TempFolder& f) { ::mkfifo(QFile::encodeName(f.file("x.png")).constData(), 0600); return f.file("x.png"); },
+                "it is a pipe"},
+        Refusal{"LinkToDevice", [](const TempFolder& f) { ::symlink("/dev/zero", QFile::encodeName(f.file("z.png")).constData()); return f.file("z.png"); },
+                "it is a device"},
+        Refusal{"Folder", [](const TempFolder& f) { return f.mkdir("d.jpg"); }, "it is a folder"},
+        Refusal{"Missing", [](const TempFolder& f) { return f.file("gone.png"); }, "No such file"},
+        Refusal{"Empty", [](const TempFolder& f) { return written(f, "e.png", {}); }, "empty"},
+        Refusal{"Svg", [](const TempFolder& f) { return written(f, "s.png", R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)"); },
+                kOtherKind},
+        Refusal{"Pdf", [](const TempFolder& f) { return written(f, "p.png", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n"); },
+                kOtherKind},
+        Refusal{"Ppm", [](const TempFolder& f) { return written(f, "m.png", QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7F')); },
+                kOtherKind},
+        Refusal{"VipsNative",
+                [](const TempFolder& f) {
+                    plain({1, 2, 3}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB).write_to_file(QFile::encodeName(f.file("n.v")).constData());
+                    return written(f, "n.png", fileBytes(f.file("n.v")));
+                },
+                kOtherKind},
+        Refusal{"RandomBytes",
+                [](const TempFolder& f) {
+                    QByteArray bytes(4096, '\0');
+                    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+                    bytes[0] = 'x';  // no accidental signature
+                    return written(f, "r.jpg", bytes);
+                },
+                kOtherKind},
+        Refusal{"TruncatedPng", [](const TempFolder& f) { return written(f, "t.png", vastPngHeader().left(20)); }, "not a readable PNG file"},
+        Refusal{"VastPng", [](const TempFolder& f) { return written(f, "v.png", vastPngHeader()); },
+                "declares 100000 x 100000 pixels, more than the limit of 268435456"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CodecRefusal, HonoursALoweredPixelBudget) {
+    TempFolder folder;
+    const QString png = folder.saveImage("hundred.png", solidImage(100, 100, Qt::red), "png");
+    const QString bmp = folder.saveImage("hundred.bmp", solidImage(100, 100, Qt::red), "bmp");
+    {
+        const BudgetOverride budget(100 * 100 - 1);
+        for (const QString& path : {png, bmp}) {
+            const Refused result = decodeRefused(path);
+            EXPECT_TRUE(result.null) << path.toStdString();
+            ASSERT_EQ(result.log.size(), 1);
+            EXPECT_TRUE(result.log[0].contains("declares 100 x 100 pixels, more than the limit of 9999"));
+        }
+    }
+    EXPECT_TRUE(decodeImageFile(png));
+    EXPECT_TRUE(decodeImageFile(bmp));
+}
+
+TEST(CodecEncode, RefusesAnEmptyImageWithALogLine) {
+    trace::Capture capture;
+    EXPECT_FALSE(encodeImage(Image(QImage()), BitmapFileType::PNG, 1.0f).has_value());
+    EXPECT_EQ(capture.logMessages().size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+
+TempFolder::TempFolder() : dir_(QDir::tempPath() + "/pelmora-test-XXXXXX") {}
+
+QString TempFolder::file(const QString& name) const { return dir_.path() + "/" + name; }
+
+QString TempFolder::write(const QString& name, const QByteArray& bytes) const {
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    return path;
+}
+
+QString TempFolder::saveImage(const QString& name, const QImage& image, const char* format) const {
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImageWriter writer(path, format);
+    writer.write(image);
+    return path;
+}
+
+QString TempFolder::mkdir(const QString& name) const {
+    const QString path = file(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+QImage solidImage(int w, int h, QColor color) {
+    QImage image(w, h, color.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, quint32 v) {
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+void appendChunk(QByteArray& png, const QByteArray& typeAndData) {
+    appendBigEndian(png, quint32(typeAndData.size() - 4));
+    png.append(typeAndData);
+    appendBigEndian(png, crc32(typeAndData));
+}
+
+}  // namespace
+
+QByteArray pngHeaderDeclaring(quint32 w, quint32 h) {
+    QByteArray ihdr("IHDR");
+    appendBigEndian(ihdr, w);
+    appendBigEndian(ihdr, h);
+    ihdr.append("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, ihdr);
+    appendChunk(png, QByteArray("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12));  // an empty zlib stream
+    appendChunk(png, QByteArray("IEND"));
+    return png;
+}

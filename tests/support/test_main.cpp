@@ -1,0 +1,19 @@
+// Test runner: one QApplication (offscreen unless told otherwise), libvips started once,
+// settings kept in a temporary folder so tests never touch the user's own.
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Pelmora");
+    QApplication::setApplicationName("Pelmora");
+    if (!initPlatform(argv[0])) return 1;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

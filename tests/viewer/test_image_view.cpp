@@ -1,0 +1,161 @@
+// The image view: fit and full geometry, drawing, and drops.
+#include "viewer/ViewerFixture.h"
+
+#include "platform/FileServices.h"
+
+#include <QMimeData>
+#include <QTest>
+
+using ImageView = ViewerFixture;
+
+namespace {
+
+// Opens an in-memory image of `w` x `h` as the current one.
+void showImage(AppController& c, int w, int h) {
+    c.imagen = std::make_shared<Image>(solidImage(w, h, Qt::darkGreen));
+    c.mostrar(0);
+}
+
+}  // namespace
+
+TEST_F(ImageView, FitAndFullPlaceTheImageCentred) {
+    const struct {
+        bool fit;
+        int iw, ih;
+        QSize view;
+        float k, tx, ty;
+    } cases[] = {
+        {true, 1600, 800, {800, 600}, 0.5f, 0.0f, 100.0f},
+        {true, 200, 100, {800, 600}, 4.0f, 0.0f, 100.0f},
+        {false, 1600, 400, {1600, 600}, 1.0f, 0.0f, 100.0f},
+        {false, 300, 200, {800, 600}, 1.0f, 250.0f, 200.0f},
+    };
+    setScrollSize(800, 600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iw);
+        controller->is_fit = c.fit;
+        showImage(*controller, c.iw, c.ih);
+        EXPECT_EQ(controller->image_field->size(), c.view);
+        EXPECT_EQ(controller->image_field->imageScaling(), c.fit ? 0 : 2);
+        capture->clear();
+        const ImagePlacement p = redraw();
+        EXPECT_FLOAT_EQ(p.k, c.k);
+        EXPECT_FLOAT_EQ(p.tx, c.tx);
+        EXPECT_FLOAT_EQ(p.ty, c.ty);
+        EXPECT_EQ(capture->outLines().contains("Otro"), !c.fit);
+    }
+}
+
+TEST_F(ImageView, SwitchingBackToFitTakesTheScrollViewSize) {
+    setScrollSize(800, 600);
+    showImage(*controller, 1600, 400);
+    controller->fit_full();
+    EXPECT_FALSE(controller->is_fit);
+    EXPECT_EQ(controller->image_field->size(), QSize(1600, 600));
+    controller->fit_full();
+    EXPECT_TRUE(controller->is_fit);
+    EXPECT_EQ(controller->image_field->size(), QSize(800, 600));
+}
+
+TEST_F(ImageView, FitViewFollowsTheScrollViewAndFullViewKeepsItsSize) {
+    setScrollSize(800, 600);
+    showImage(*controller, 300, 200);
+    setScrollSize(700, 500);
+    EXPECT_EQ(controller->image_field->size(), QSize(700, 500));
+    controller->fit_full();
+    EXPECT_EQ(controller->image_field->size(), QSize(700, 500));
+    setScrollSize(900, 650);
+    EXPECT_EQ(controller->image_field->size(), QSize(700, 500));
+}
+
+TEST_F(ImageView, DrawsTheImageScaledIntoTheViewAndNothingWithoutOne) {
+    setScrollSize(400, 300);
+    controller->imagen = std::make_shared<Image>(solidImage(200, 100, QColor(255, 0, 255)));
+    controller->mostrar(0);
+    const QImage shot = controller->image_field->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(200, 150), QColor(255, 0, 255));   // centre
+    EXPECT_EQ(shot.pixelColor(5, 60), QColor(255, 0, 255));      // inside the scaled image (y 50..250)
+    EXPECT_NE(shot.pixelColor(200, 20), QColor(255, 0, 255));    // the band above it
+    controller->imagen.reset();
+    controller->mostrar(0);
+    EXPECT_FLOAT_EQ(redraw().k, 0.0f);
+}
+
+class Drops : public ViewerFixture {
+protected:
+    // Sends a drag of `paths` with the source's allowed actions and returns whether the
+    // view accepted it.
+    bool enter(const QStringList& paths, Qt::DropActions actions) {
+        mime_.setUrls(urls(paths));
+        QDragEnterEvent event(QPoint(10, 10), actions, &mime_, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(controller->image_field, &event);
+        return event.isAccepted();
+    }
+    // A real drop: the drag enters first (Qt delivers the drop only to the widget it entered).
+    void drop(const QStringList& paths) {
+        enter(paths, Qt::CopyAction);
+        mime_.setUrls(urls(paths));
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime_, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(controller->image_field, &event);
+    }
+    static QList<QUrl> urls(const QStringList& paths) {
+        QList<QUrl> list;
+        for (const QString& p : paths) list << QUrl::fromLocalFile(p);
+        return list;
+    }
+    QMimeData mime_;
+};
+
+TEST_F(Drops, AcceptOnlyFileNamesThatMayBeCopied) {
+    const QString file = png("a.png");
+    setScrollSize(100, 80);
+    controller->mostrar(0);
+    capture->clear();
+    EXPECT_FALSE(enter({file}, Qt::LinkAction | Qt::MoveAction));
+    EXPECT_FALSE(controller->image_field->isHighlighted());
+    EXPECT_FALSE(enter({}, Qt::CopyAction));
+    EXPECT_TRUE(enter({file}, Qt::CopyAction | Qt::MoveAction));
+    EXPECT_TRUE(controller->image_field->isHighlighted());
+    EXPECT_EQ(controller->image_field->grab().toImage().pixelColor(3, 3), QColor(Qt::red));
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(controller->image_field, &leave);
+    EXPECT_FALSE(controller->image_field->isHighlighted());
+    EXPECT_EQ(capture->outLines(), QStringList({"exited"}));
+}
+
+TEST_F(Drops, DroppedFileOpensThroughTheViewsAction) {
+    const QString first = png("first.png", 33, 22), second = png("second.png");
+    drop({first, second});
+    EXPECT_FALSE(controller->image_field->isHighlighted());
+    EXPECT_EQ(controller->image_field->url(), QUrl::fromLocalFile(first));
+    EXPECT_EQ(controller->archivo, "first.png");
+    EXPECT_EQ(resolutionText(), "Resolution:    33 x    22\t");
+    EXPECT_EQ(capture->outLines(), QStringList({"Name: first.png", "Nombre: " + first, "Recibido objeto"}));
+}
+
+TEST_F(Drops, DroppedFolderOpensItsFirstImage) {
+    const QString folder = temp.mkdir("pics");
+    temp.write("pics/x.txt", "text");
+    temp.saveImage("pics/y.gif", solidImage(12, 8, Qt::yellow), "png");
+    temp.saveImage("pics/z.jpg", solidImage(16, 8, Qt::yellow), "jpg");
+    QString firstImage;
+    for (const QString& name : files::directoryContents(folder))
+        if (name != "x.txt" && firstImage.isEmpty()) firstImage = name;
+
+    drop({folder});
+    EXPECT_EQ(controller->wdirectory, folder);
+    EXPECT_EQ(controller->archivo, firstImage);
+    EXPECT_EQ(controller->dir_pos, 0);
+    EXPECT_EQ(controller->dir_count, 2);
+    EXPECT_FALSE(capture->outLines().contains("Recibido objeto"));
+}
+
+TEST_F(Drops, FolderWithoutImagesChangesNothing) {
+    const QString folder = temp.mkdir("empty");
+    temp.write("empty/readme.txt", "text");
+    drop({folder});
+    EXPECT_EQ(controller->dir_count, 0);
+    EXPECT_TRUE(controller->archivo.isEmpty());
+    EXPECT_EQ(controller->image_field->url(), QUrl::fromLocalFile(folder));
+}
