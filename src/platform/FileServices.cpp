@@ -1,6 +1,7 @@
 #include "platform/FileServices.h"
 
 #include "platform/FileServicesIo.h"
+#include "platform/NaturalOrder.h"
 
 #include <QDir>
 
@@ -13,6 +14,7 @@ QStringList directoryContents(const QString& folder) {
     bool ok = false;
     QStringList names;
     for (const QByteArray& name : io::entryNames(io::native(folder), &ok)) names << QFile::decodeName(name);
+    sortNaturally(names);
     return names;
 }
 

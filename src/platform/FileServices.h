@@ -9,7 +9,8 @@
 namespace files {
 
 // The entry names of a folder (not paths), without "." and "..", hidden names included,
-// in the order the file system gives them, unsorted. Empty when it cannot be listed.
+// in natural order ("img2" before "img10"; see NaturalOrder.h). Empty when it cannot be
+// listed.
 QStringList directoryContents(const QString& folder);
 
 // Whether an entry exists, a final symbolic link followed; `isDirectory` (optional) is

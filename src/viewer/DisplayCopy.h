@@ -20,6 +20,5 @@ private:
     QImage copy_;   // premultiplied, ready to draw
 };
 
-// `image` resampled to exactly `size` pixels (Lanczos 3, alpha premultiplied while
-// resampling so edges keep their colour).
+// `image` resampled smoothly to exactly `size` pixels, in the screen's own format.
 QImage resampleForDisplay(const Image& image, QSize size);

@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -63,6 +62,93 @@ public:
     explicit BudgetOverride(qint64 pixels) { setDecodePixelBudget(pixels); }
     ~BudgetOverride() { setDecodePixelBudget(kDefaultDecodePixelBudget); }
 };
+
+// --- The image type and the bridge to libvips ----------------------------------------
+
+struct StoredFormat {
+    const char* label;
+    std::function<QImage()> make;  // a 3 x 2 image of one colour
+    QColor expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoredFormat& format) { return out << format.label; }
+
+class ImageStoredFormat : public ::testing::TestWithParam<StoredFormat> {};
+
+TEST_P(ImageStoredFormat, IsRgbxWhenOpaqueAndUnpremultipliedRgbaOtherwise) {
+    const Image image(GetParam().make());
+    const bool alpha = GetParam().expected.alpha() != 255;
+    EXPECT_EQ(image.pixels().format(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    EXPECT_EQ(image.hasAlpha(), alpha);
+    EXPECT_EQ(image.size(), QSizeF(3, 2));
+    EXPECT_COLOUR(image, 2, 1, GetParam().expected, 2);
+}
+
+QImage indexedWithTranslucentEntry() {
+    QImage image(3, 2, QImage::Format_Indexed8);
+    image.setColorTable({qRgba(10, 20, 30, 100)});
+    image.fill(0);
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, ImageStoredFormat,
+    ::testing::Values(
+        StoredFormat{"Rgb32", [] { return solidImage(3, 2, QColor(250, 5, 9)); }, QColor(250, 5, 9)},
+        StoredFormat{"Argb32", [] { return solidImage(3, 2, QColor(10, 20, 30, 128)); }, QColor(10, 20, 30, 128)},
+        StoredFormat{"Premultiplied",
+                     [] { return solidImage(3, 2, QColor(200, 100, 50, 128)).convertToFormat(QImage::Format_ARGB32_Premultiplied); },
+                     QColor(200, 100, 50, 128)},
+        StoredFormat{"Grayscale8", [] { return solidImage(3, 2, QColor(77, 77, 77)).convertToFormat(QImage::Format_Grayscale8); },
+                     QColor(77, 77, 77)},
+        StoredFormat{"IndexedTranslucent", indexedWithTranslucentEntry, QColor(10, 20, 30, 100)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ImageSize, NominalSizeDefaultsToThePixelSize) {
+    EXPECT_EQ(Image(solidImage(7, 5, Qt::red)).size(), QSizeF(7, 5));
+    EXPECT_EQ(Image(solidImage(7, 5, Qt::red), QSizeF(3.5, 2.5)).size(), QSizeF(3.5, 2.5));
+}
+
+TEST(ImageVipsBridge, RoundTripKeepsPixelsAndAlpha) {
+    for (bool transparent : {false, true}) {
+        const Image image(quarters(transparent));
+        const ImagePtr back = fromVips(toVips(image), QSizeF(9, 6));
+        EXPECT_EQ(back->pixels(), image.pixels()) << transparent;
+        EXPECT_EQ(back->hasAlpha(), transparent);
+        EXPECT_EQ(back->size(), QSizeF(9, 6));
+    }
+}
+
+struct VipsSource {
+    const char* label;
+    std::function<VImage()> make;
+    QColor expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const VipsSource& source) { return out << source.label; }
+
+class ImageFromVips : public ::testing::TestWithParam<VipsSource> {};
+
+TEST_P(ImageFromVips, WidensToRgbAnd8Bits) {
+    const ImagePtr image = fromVips(GetParam().make());
+    EXPECT_EQ(image->hasAlpha(), GetParam().expected.alpha() != 255);
+    EXPECT_COLOUR(*image, 1, 1, GetParam().expected, 0);
+}
+
+VImage filled(int wide, int high, std::vector<double> bands, VipsBandFormat format = VIPS_FORMAT_UCHAR,
+              VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB) {
+    return (VImage::black(wide, high) + bands).cast(format).copy(VImage::option()->set("interpretation", interpretation));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, ImageFromVips,
+    ::testing::Values(VipsSource{"Grey", [] { return filled(3, 3, {77}); }, QColor(77, 77, 77)},
+                      VipsSource{"GreyAlpha", [] { return filled(3, 3, {77, 9}); }, QColor(77, 77, 77, 9)},
+                      VipsSource{"Rgb", [] { return filled(3, 3, {1, 2, 3}); }, QColor(1, 2, 3)},
+                      VipsSource{"Rgba", [] { return filled(3, 3, {1, 2, 3, 4}); }, QColor(1, 2, 3, 4)},
+                      VipsSource{"Rgb16", [] { return filled(3, 3, {200 * 257, 65535, 0}, VIPS_FORMAT_USHORT); },
+                                 QColor(200, 255, 0)}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- Round trips through each encoder -------------------------------------------------
 
@@ -129,11 +215,6 @@ struct SourceKind {
 };
 
 constexpr int kSourceWide = 5, kSourceHigh = 4;
-
-VImage filled(int wide, int high, std::vector<double> bands, VipsBandFormat format = VIPS_FORMAT_UCHAR,
-              VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB) {
-    return (VImage::black(wide, high) + bands).cast(format).copy(VImage::option()->set("interpretation", interpretation));
-}
 
 VImage plain(std::vector<double> bands, VipsBandFormat format, VipsInterpretation interpretation) {
     return filled(kSourceWide, kSourceHigh, std::move(bands), format, interpretation);
@@ -253,36 +334,6 @@ TEST(CodecDecode, SurvivesATruncatedJpeg) {
 
 // --- Refusals -------------------------------------------------------------------------
 
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    QByteArray body = QByteArray(type, 4) + data;
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    chunk += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32(body), crc.data());
-    return chunk + crc;
-}
-
-// A valid PNG header for a vast image, with hardly any data behind it.
-QByteArray vastPngHeader() {
-    QByteArray ihdr(13, '\0');
-    qToBigEndian<quint32>(100000, ihdr.data());
-    qToBigEndian<quint32>(100000, ihdr.data() + 4);
-    ihdr[8] = 8;  // bit depth
-    ihdr[9] = 2;  // RGB
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) +
-           pngChunk("IEND", {});
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -343,8 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                     return written(f, "r.jpg", bytes);
                 },
                 kOtherKind},
-        Refusal{"TruncatedPng", [](const TempFolder& f) { return written(f, "t.png", vastPngHeader().left(20)); }, "not a readable PNG file"},
-        Refusal{"VastPng", [](const TempFolder& f) { return written(f, "v.png", vastPngHeader()); },
+        Refusal{"TruncatedPng", [](const TempFolder& f) { return written(f, "t.png", pngHeaderDeclaring(8, 8).left(20)); }, "not a readable PNG file"},
+        Refusal{"VastPng", [](const TempFolder& f) { return written(f, "v.png", pngHeaderDeclaring(100000, 100000)); },
                 "declares 100000 x 100000 pixels, more than the limit of 268435456"}),
     [](const auto& info) { return std::string(info.param.label); });
 
