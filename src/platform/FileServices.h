@@ -32,8 +32,9 @@ bool copyPath(const QString& source, const QString& destination);
 // Writes `bytes` as the file at `path` all at once: into a temporary file in the same
 // folder, renamed over `path` when complete. A failure leaves any old file intact and
 // no temporary file behind. A symbolic link at `path` is replaced, not written through.
-// New files get the usual permissions (0666 less the umask).
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// New files get the usual permissions (0666 less the umask). On failure `error` (when
+// given) gets the system's reason, e.g. "Permission denied".
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 QString homeDirectory();
 

@@ -3,6 +3,8 @@
 #include "platform/FileServicesIo.h"
 #include "platform/Paths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -24,20 +26,30 @@ mode_t processUmask() {
 
 }  // namespace
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    // The first failing call's errno says why; later clean-up must not overwrite it.
+    const auto fail = [error](int code) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
     QString folder = paths::deletingLastPathComponent(path);
     if (folder.isEmpty()) folder = QStringLiteral(".");
     const QString hiddenName = u'.' + paths::lastPathComponent(path) + QStringLiteral(".XXXXXX");
     QByteArray temp = io::native(paths::appendingPathComponent(folder, hiddenName));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
     // mkstemp makes the file 0600; a new file should look like any other the user creates.
     bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0 &&
               ::fchmod(fd, 0666 & ~processUmask()) == 0;
-    ok = io::closeChecked(fd) && ok;
+    int code = ok ? 0 : errno;
+    if (!io::closeChecked(fd) && ok) {
+        ok = false;
+        code = errno;
+    }
     if (ok && ::rename(temp.constData(), io::native(path).constData()) == 0) return true;
+    if (ok) code = errno;
     ::unlink(temp.constData());
-    return false;
+    return fail(code);
 }
 
 }  // namespace files

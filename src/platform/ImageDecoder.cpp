@@ -108,7 +108,7 @@ VImage openLazily(FileKind kind, const vips::VSource& source) {
         case FileKind::Unknown:
         case FileKind::Bmp: break;
     }
-    throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
+    throw Refusal{QStringLiteral("no libvips loader for %1").arg(kindName(kind))};
 }
 
 VImage toSrgb(VImage in) {
@@ -170,6 +170,7 @@ ImagePtr decode(const QString& path) {
     if (::fstat(fd.get(), &info) != 0) throw Refusal{systemError()};
     requireRegularFile(info);
     const FileKind kind = kindOf(readHead(fd.get()));
+    if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
     if (kind == FileKind::Bmp) return decodeBmp(fd.get());
     try {
         return decodeWithVips(kind, fd.get());

@@ -12,12 +12,12 @@
 using vips::VImage;
 
 // How each type uses the compression factor (clamped to 0..1):
-//   JPEG       quality Q = round(factor x 100), at least 1.
+//   JPEG       quality Q = round(factor x 100), at least 1 (libvips halves chroma below Q 90).
 //   JPEG 2000  the same Q, lossy; factor 1 is lossless.
 //   PNG        ignored: lossless, zlib level 6, no row filtering.
 //   TIFF       ignored: lossless, deflate.
-//   GIF        ignored: up to 256 colours chosen by libvips' quantiser, transparency kept as one
-//              clear colour.
+//   GIF        ignored: at most 256 colours picked by libvips' quantiser with its default
+//              dithering; each pixel is either fully clear or opaque.
 //   BMP        ignored: 24-bit, uncompressed.
 // JPEG and BMP have no alpha, so transparent images are flattened onto white first. No
 // metadata is written, so no orientation either: the pixels are already upright.

@@ -9,6 +9,8 @@ namespace {
 
 const char* const kMaxImagePixels = "Decoding/MaxImagePixels";
 const char* const kOpenFolder = "Viewer/OpenFolder";
+const char* const kResizedWidth = "RES_WIDTH";
+const char* const kResizedHeight = "RES_HEIGHT";
 
 QSettings store() { return QSettings(QStringLiteral("Pelmora"), QStringLiteral("Pelmora")); }
 
@@ -31,5 +33,16 @@ void setMaxImagePixels(qint64 pixels) { put(kMaxImagePixels, pixels); }
 QString openFolder() { return store().value(kOpenFolder).toString(); }
 
 void setOpenFolder(const QString& folder) { put(kOpenFolder, folder); }
+
+// Written every time, unlike put(): each choice in the dialog stores its size anew.
+void setResizedDimensions(float width, float height) {
+    QSettings s = store();
+    s.setValue(kResizedWidth, double(width));
+    s.setValue(kResizedHeight, double(height));
+}
+
+float resizedWidth() { return store().value(kResizedWidth).toFloat(); }
+
+float resizedHeight() { return store().value(kResizedHeight).toFloat(); }
 
 }  // namespace settings

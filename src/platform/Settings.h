@@ -15,4 +15,10 @@ void setMaxImagePixels(qint64 pixels);
 QString openFolder();
 void setOpenFolder(const QString& folder);
 
+// The new size last chosen in the resize options dialog, rewritten at every choice under
+// the top-level keys "RES_WIDTH" and "RES_HEIGHT". The program itself never reads it back.
+void setResizedDimensions(float width, float height);
+float resizedWidth();
+float resizedHeight();
+
 }  // namespace settings

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,8 @@ QString windowTitleFor(const QString& name) {
 
 AppController::AppController(QObject* parent) : QObject(parent) {
     runOpenPanel = [this] { return defaultOpenPanel(); };
+    runSavePanel = [this](const QString& folder, const QString& name) { return defaultSavePanel(folder, name); };
+    tellUser = [this](const QString& title, const QString& text) { defaultTellUser(title, text); };
 }
 
 AppController::~AppController() = default;
@@ -60,6 +63,14 @@ QStringList AppController::defaultOpenPanel() {
     const QStringList chosen = dialog.selectedFiles();
     if (!chosen.isEmpty()) settings::setOpenFolder(paths::deletingLastPathComponent(chosen.first()));
     return chosen;
+}
+
+void AppController::defaultTellUser(const QString& title, const QString& text) {
+    trace::log(title + QStringLiteral(": ") + text);
+    // Window-modal and not waited for: the user reads it over the viewer.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void AppController::openfile(const QString& path) {

@@ -9,7 +9,7 @@
 #include <functional>
 
 class QComboBox;
-class QDialog;
+class ResizeWindow;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -28,7 +28,7 @@ public:
     QWidget* batch_window = nullptr;
     MiImagen* image_field = nullptr;
     QScrollArea* image_scroll = nullptr;
-    QDialog* resize_window = nullptr;
+    ResizeWindow* resize_window = nullptr;
     QComboBox* save_format = nullptr;
     QLineEdit* save_quality = nullptr;
     QWidget* save_view = nullptr;
@@ -63,9 +63,20 @@ public:
     void mostrar(qint32 step);
     void resize_image_field();
 
-    // Runs the open dialog and returns the chosen paths (empty when cancelled). Replaceable
-    // so that tests can answer for the user.
+    // Image transforms (each returns a new image; the source is left alone).
+    ImagePtr rotate_image(const ImagePtr& image, bool clockwise);
+    ImagePtr flip_image(const ImagePtr& image, bool horizontal);
+    ImagePtr rgb2grayscale(const ImagePtr& image);
+    ImagePtr resize_image(const ImagePtr& image, float width, float height);
+
+    // The dialogs and messages that wait for the user, replaceable so that tests can answer.
+    // The open dialog returns the chosen paths (empty when cancelled).
     std::function<QStringList()> runOpenPanel;
+    // The save dialog, with the save view in it, started in `folder` with `name` proposed;
+    // returns the chosen path, empty when cancelled.
+    std::function<QString(const QString& folder, const QString& name)> runSavePanel;
+    // Tells the user that something could not be done, and why.
+    std::function<void(const QString& title, const QString& text)> tellUser;
 
 Q_SIGNALS:
     // Emitted after every display, so that menus can follow (what can be stepped to, ...).
@@ -82,7 +93,24 @@ public Q_SLOTS:
     void ultima(QObject* sender = nullptr);
     void fit_full(QObject* sender = nullptr);
 
+    // Editing the current image in memory.
+    void rotate_l(QObject* sender = nullptr);
+    void rotate_r(QObject* sender = nullptr);
+    void flip_h(QObject* sender = nullptr);
+    void flip_v(QObject* sender = nullptr);
+    void grayscale(QObject* sender = nullptr);
+    void resize(QObject* sender = nullptr);
+
+    // Saving.
+    void save(QObject* sender = nullptr);
+    void save_format_change(QObject* sender = nullptr);
+    void save_stepper_change(QObject* sender);
+
 private:
     QStringList defaultOpenPanel();
+    QString defaultSavePanel(const QString& folder, const QString& name);
+    void defaultTellUser(const QString& title, const QString& text);
+    // Replaces the current image with `edit` of it and shows the result.
+    void applyEdit(const std::function<ImagePtr(const ImagePtr&)>& edit);
     void writeTraceFile(const QString& line);
 };

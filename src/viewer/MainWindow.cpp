@@ -1,5 +1,7 @@
 #include "viewer/MainWindow.h"
 
+#include "dialogs/ResizeWindow.h"
+#include "editing/SaveView.h"
 #include "viewer/AppController.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
@@ -8,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -29,7 +33,10 @@ MainWindow::MainWindow(AppController& controller)
       image_scroll_(new ImageScrollView),
       statusbar_(new StatusBar),
       sb_txt_images_(statusText(statusbar_)),
-      sb_txt_resolution_(statusText(statusbar_)) {
+      sb_txt_resolution_(statusText(statusbar_)),
+      save_view_(new SaveView(this)),
+      resize_window_(new ResizeWindow(this)) {
+    save_view_->hide();
     setWindowTitle(QStringLiteral("Pelmora"));
     image_scroll_->setImageView(image_field_);
 
@@ -53,6 +60,14 @@ void MainWindow::connectOutlets() {
     controller_.statusbar = statusbar_;
     controller_.sb_txt_images = sb_txt_images_;
     controller_.sb_txt_resolution = sb_txt_resolution_;
+    controller_.save_view = save_view_;
+    controller_.save_format = save_view_->format();
+    controller_.save_quality = save_view_->quality();
+    controller_.resize_window = resize_window_;
+    connect(save_view_->format(), &QComboBox::activated, &controller_,
+            [this] { controller_.save_format_change(save_view_->format()); });
+    connect(save_view_->stepper(), &Stepper::stepped, &controller_,
+            [this] { controller_.save_stepper_change(save_view_->stepper()); });
 }
 
 QAction* MainWindow::addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
@@ -68,6 +83,7 @@ QAction* MainWindow::addCommand(const QString& name, const QString& text, const 
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(addCommand("open", tr("&Open..."), {QKeySequence::Open}, &AppController::open));
+    file->addAction(addCommand("save", tr("&Save As..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &AppController::save));
     file->addSeparator();
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setObjectName("quit");
@@ -78,6 +94,20 @@ void MainWindow::buildMenus() {
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
+
+    QMenu* image = menuBar()->addMenu(tr("&Image"));
+    image->addAction(addCommand("rotate_r", tr("Rotate &Right"), {QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                &AppController::rotate_r));
+    image->addAction(addCommand("rotate_l", tr("Rotate &Left"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+                                &AppController::rotate_l));
+    image->addAction(addCommand("flip_v", tr("&Mirror Left to Right"), {QKeySequence(Qt::CTRL | Qt::Key_H)},
+                                &AppController::flip_v));
+    image->addAction(addCommand("flip_h", tr("&Upside Down"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+                                &AppController::flip_h));
+    image->addAction(addCommand("grayscale", tr("&Grey"), {QKeySequence(Qt::CTRL | Qt::Key_G)},
+                                &AppController::grayscale));
+    image->addAction(addCommand("resize", tr("Re&size..."), {QKeySequence(Qt::CTRL | Qt::Key_E)},
+                                &AppController::resize));
 
     QMenu* go = menuBar()->addMenu(tr("&Go"));
     go->addAction(addCommand("primera", tr("&First Image"), {Qt::Key_Home}, &AppController::primera));
@@ -90,9 +120,12 @@ void MainWindow::buildMenus() {
     updateActions();
 }
 
-// Stepping needs a list to step through.
+// Stepping needs a list to step through; editing and saving need an image.
 void MainWindow::updateActions() {
     const bool hasList = controller_.dir_count > 0;
     for (const char* name : {"primera", "anterior_10", "anterior", "siguiente", "siguiente_10", "ultima"})
         actions_.value(name)->setEnabled(hasList);
+    const bool hasImage = controller_.imagen != nullptr;
+    for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize"})
+        actions_.value(name)->setEnabled(hasImage);
 }

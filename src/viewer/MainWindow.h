@@ -8,6 +8,8 @@ class ImageScrollView;
 class MiImagen;
 class QAction;
 class QLabel;
+class ResizeWindow;
+class SaveView;
 class StatusBar;
 
 // The viewer window: the image view inside its scroll view, the status strip along the
@@ -34,5 +36,7 @@ private:
     StatusBar* statusbar_;
     QLabel* sb_txt_images_;
     QLabel* sb_txt_resolution_;
+    SaveView* save_view_;
+    ResizeWindow* resize_window_;
     QHash<QString, QAction*> actions_;
 };

@@ -4,7 +4,6 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <functional>
@@ -45,13 +44,23 @@ QImage quarters(bool transparentQuarter) {
     return transparentQuarter ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
+VImage filled(int wide, int high, std::vector<double> bands, VipsBandFormat format = VIPS_FORMAT_UCHAR,
+              VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB) {
+    return (VImage::black(wide, high) + bands).cast(format).copy(VImage::option()->set("interpretation", interpretation));
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A decode the test expects to fail, with the log line it leaves.
-struct Refused {
+struct FailedDecode {
     bool null;
     QStringList log;
 };
 
-Refused decodeRefused(const QString& path) {
+FailedDecode decodeRefused(const QString& path) {
     trace::Capture capture;
     const ImagePtr image = decodeImageFile(path);
     return {image == nullptr, capture.logMessages()};
@@ -135,11 +144,6 @@ TEST_P(ImageFromVips, WidensToRgbAnd8Bits) {
     EXPECT_COLOUR(*image, 1, 1, GetParam().expected, 0);
 }
 
-VImage filled(int wide, int high, std::vector<double> bands, VipsBandFormat format = VIPS_FORMAT_UCHAR,
-              VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB) {
-    return (VImage::black(wide, high) + bands).cast(format).copy(VImage::option()->set("interpretation", interpretation));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Each, ImageFromVips,
     ::testing::Values(VipsSource{"Grey", [] { return filled(3, 3, {77}); }, QColor(77, 77, 77)},
@@ -182,6 +186,13 @@ TEST_P(CodecRoundTrip, DecodesToTheSameColours) {
     }
 }
 
+std::string roundTripName(const ::testing::TestParamInfo<std::tuple<RoundTrip, bool>>& info) {
+    static const char* const types[] = {"Tiff", "Bmp", "Gif", "Jpeg", "Png", "Jpeg2000"};
+    const RoundTrip& format = std::get<0>(info.param);
+    return types[int(format.type)] + std::string("Q") + std::to_string(std::lround(format.factor * 100)) +
+           (std::get<1>(info.param) ? "Transparent" : "Opaque");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachType, CodecRoundTrip,
     ::testing::Combine(::testing::Values(RoundTrip{BitmapFileType::TIFF, 0.5f, 0, true},
@@ -191,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          RoundTrip{BitmapFileType::PNG, 0.0f, 0, true},
                                          RoundTrip{BitmapFileType::JPEG2000, 0.9f, 24, true},
                                          RoundTrip{BitmapFileType::JPEG2000, 1.0f, 0, true}),
-                       ::testing::Bool()));
+                       ::testing::Bool()),
+    roundTripName);
 
 TEST(CodecEncode, JpegQualityFollowsTheClampedFactor) {
     QImage noise(64, 64, QImage::Format_RGB32);
@@ -216,7 +228,8 @@ struct SourceKind {
 
 constexpr int kSourceWide = 5, kSourceHigh = 4;
 
-VImage plain(std::vector<double> bands, VipsBandFormat format, VipsInterpretation interpretation) {
+VImage plain(std::vector<double> bands, VipsBandFormat format = VIPS_FORMAT_UCHAR,
+             VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB) {
     return filled(kSourceWide, kSourceHigh, std::move(bands), format, interpretation);
 }
 
@@ -228,7 +241,7 @@ std::function<void(const QString&)> savedAs(const char* suffix, std::function<VI
     };
 }
 
-VImage rgb8(QColor c) { return plain({double(c.red()), double(c.green()), double(c.blue())}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB); }
+VImage rgb8(QColor c) { return plain({double(c.red()), double(c.green()), double(c.blue())}); }
 
 std::ostream& operator<<(std::ostream& out, const SourceKind& kind) { return out << kind.label; }
 
@@ -266,19 +279,29 @@ INSTANTIATE_TEST_SUITE_P(
                                          [] { return VImage::option()->set("palette", true); }),
                    QColor(10, 200, 30), 4},
         SourceKind{"RgbaPng",
-                   savedAs(".png", [] { return plain({10, 20, 30, 40}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB); }),
+                   savedAs(".png", [] { return plain({10, 20, 30, 40}); }),
                    QColor(10, 20, 30, 40), 0},
         SourceKind{"Jpeg", savedAs(".jpg", [] { return rgb8(QColor(200, 120, 40)); }), QColor(200, 120, 40), 4},
-        // Full magenta and yellow ink: a red, though the profile decides which one.
+        // Full magenta and yellow ink, through libvips' built-in CMYK profile.
         SourceKind{"CmykJpeg",
                    savedAs(".jpg", [] { return plain({0, 255, 255, 0}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK); }),
-                   QColor(220, 40, 40), 40},
+                   QColor(236, 33, 40), 12},
         SourceKind{"Gif", savedAs(".gif", [] { return rgb8(QColor(250, 200, 0)); }), QColor(250, 200, 0), 4},
         SourceKind{"Bmp", [](const QString& path) { solidImage(kSourceWide, kSourceHigh, QColor(1, 2, 3)).save(path, "bmp"); },
                    QColor(1, 2, 3), 0},
         SourceKind{"Tiff", savedAs(".tif", [] { return rgb8(QColor(90, 80, 70)); }), QColor(90, 80, 70), 0},
         SourceKind{"Jpeg2000", savedAs(".jp2", [] { return rgb8(QColor(90, 180, 70)); },
                                        [] { return VImage::option()->set("lossless", true); }),
+                   QColor(90, 180, 70), 0},
+        SourceKind{"Jpeg2000Codestream",
+                   [](const QString& path) {
+                       const QString jp2 = path + ".jp2";
+                       rgb8(QColor(90, 180, 70)).write_to_file(QFile::encodeName(jp2).constData(), VImage::option()->set("lossless", true));
+                       const QByteArray file = fileBytes(jp2);
+                       QFile out(path);
+                       out.open(QIODevice::WriteOnly);
+                       out.write(file.mid(file.indexOf("jp2c") + 4));  // the bare stream inside the jp2 box
+                   },
                    QColor(90, 180, 70), 0},
         SourceKind{"WebP", savedAs(".webp", [] { return rgb8(QColor(9, 18, 27)); },
                                    [] { return VImage::option()->set("lossless", true); }),
@@ -334,11 +357,6 @@ TEST(CodecDecode, SurvivesATruncatedJpeg) {
 
 // --- Refusals -------------------------------------------------------------------------
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct Refusal {
     const char* label;
     std::function<QString(const TempFolder&)> make;  // returns the path to decode
@@ -352,14 +370,12 @@ class CodecRefusal : public ::testing::TestWithParam<Refusal> {};
 TEST_P(CodecRefusal, ReturnsNullAndLogsWhy) {
     TempFolder folder;
     const QString path = GetParam().make(folder);
-    const Refused result = decodeRefused(path);
+    const FailedDecode result = decodeRefused(path);
     EXPECT_TRUE(result.null);
     ASSERT_EQ(result.log.size(), 1);
     EXPECT_TRUE(result.log[0].startsWith("Cannot open " + path + ": ")) << result.log[0].toStdString();
     EXPECT_TRUE(result.log[0].contains(GetParam().reason)) << result.log[0].toStdString();
 }
-
-QString written(const TempFolder& folder, const char* name, const QByteArray& bytes) { return folder.write(name, bytes); }
 
 const char* const kOtherKind = "not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file";
 
@@ -373,17 +389,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "it is a device"},
         Refusal{"Folder", [](const TempFolder& f) { return f.mkdir("d.jpg"); }, "it is a folder"},
         Refusal{"Missing", [](const TempFolder& f) { return f.file("gone.png"); }, "No such file"},
-        Refusal{"Empty", [](const TempFolder& f) { return written(f, "e.png", {}); }, "empty"},
-        Refusal{"Svg", [](const TempFolder& f) { return written(f, "s.png", R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)"); },
+        Refusal{"Empty", [](const TempFolder& f) { return f.write("e.png", {}); }, "empty"},
+        Refusal{"Svg", [](const TempFolder& f) { return f.write("s.png", R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)"); },
                 kOtherKind},
-        Refusal{"Pdf", [](const TempFolder& f) { return written(f, "p.png", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n"); },
+        Refusal{"Pdf", [](const TempFolder& f) { return f.write("p.png", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n"); },
                 kOtherKind},
-        Refusal{"Ppm", [](const TempFolder& f) { return written(f, "m.png", QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7F')); },
+        Refusal{"Ppm", [](const TempFolder& f) { return f.write("m.png", QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7F')); },
                 kOtherKind},
         Refusal{"VipsNative",
                 [](const TempFolder& f) {
-                    plain({1, 2, 3}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB).write_to_file(QFile::encodeName(f.file("n.v")).constData());
-                    return written(f, "n.png", fileBytes(f.file("n.v")));
+                    plain({1, 2, 3}).write_to_file(QFile::encodeName(f.file("n.v")).constData());
+                    return f.write("n.png", fileBytes(f.file("n.v")));
                 },
                 kOtherKind},
         Refusal{"RandomBytes",
@@ -391,11 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QByteArray bytes(4096, '\0');
                     QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
                     bytes[0] = 'x';  // no accidental signature
-                    return written(f, "r.jpg", bytes);
+                    return f.write("r.jpg", bytes);
                 },
                 kOtherKind},
-        Refusal{"TruncatedPng", [](const TempFolder& f) { return written(f, "t.png", pngHeaderDeclaring(8, 8).left(20)); }, "not a readable PNG file"},
-        Refusal{"VastPng", [](const TempFolder& f) { return written(f, "v.png", pngHeaderDeclaring(100000, 100000)); },
+        Refusal{"TruncatedPng", [](const TempFolder& f) { return f.write("t.png", pngHeaderDeclaring(8, 8).left(20)); }, "not a readable PNG file"},
+        Refusal{"VastPng", [](const TempFolder& f) { return f.write("v.png", pngHeaderDeclaring(100000, 100000)); },
                 "declares 100000 x 100000 pixels, more than the limit of 268435456"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -406,7 +422,7 @@ TEST(CodecRefusal, HonoursALoweredPixelBudget) {
     {
         const BudgetOverride budget(100 * 100 - 1);
         for (const QString& path : {png, bmp}) {
-            const Refused result = decodeRefused(path);
+            const FailedDecode result = decodeRefused(path);
             EXPECT_TRUE(result.null) << path.toStdString();
             ASSERT_EQ(result.log.size(), 1);
             EXPECT_TRUE(result.log[0].contains("declares 100 x 100 pixels, more than the limit of 9999"));

@@ -1,0 +1,71 @@
+// The edit commands: they change the current image in memory, never the file.
+#include "dialogs/ResizeChecker.h"
+#include "dialogs/ResizeWindow.h"
+#include "platform/ImageCodec.h"
+#include "platform/Trace.h"
+#include "viewer/AppController.h"
+
+#include <QMainWindow>
+#include <cmath>
+
+void AppController::applyEdit(const std::function<ImagePtr(const ImagePtr&)>& edit) {
+    if (!imagen) return;
+    // Images never change once made, so holding the old one is holding a copy of it.
+    const ImagePtr copy = imagen;
+    imagen.reset();
+    imagen = edit(copy);
+    mostrar(0);
+}
+
+void AppController::rotate_l(QObject*) {
+    applyEdit([this](const ImagePtr& image) { return rotate_image(image, false); });
+}
+
+void AppController::rotate_r(QObject*) {
+    applyEdit([this](const ImagePtr& image) { return rotate_image(image, true); });
+}
+
+void AppController::flip_h(QObject*) {
+    applyEdit([this](const ImagePtr& image) { return flip_image(image, true); });
+}
+
+void AppController::flip_v(QObject*) {
+    applyEdit([this](const ImagePtr& image) { return flip_image(image, false); });
+}
+
+void AppController::grayscale(QObject*) {
+    applyEdit([this](const ImagePtr& image) { return rgb2grayscale(image); });
+}
+
+void AppController::resize(QObject*) {
+    if (!imagen) return;
+    const float width = float(imagen->size().width()), height = float(imagen->size().height());
+    trace::write(QString::asprintf("ANTES: %f %f\n", double(width), double(height)));
+
+    // A sheet: modal for the viewer window only.
+    resize_window->setParent(window, resize_window->windowFlags());
+    resize_window->setWindowModality(Qt::WindowModal);
+    ResizeChecker* checker = resize_window->delegate();
+    checker->setDimensions(width, height);
+    resize_window->exec();
+    if (checker->getReturnValue() != 1) return;
+
+    const float w = checker->getWidth(), h = checker->getHeight();
+    trace::write(QString::asprintf("W:%f H:%f\n", double(w), double(h)));
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f) {
+        tellUser(tr("Cannot resize"), tr("The new size %1 x %2 is not a size an image can have: both sides must be "
+                                         "more than 0.")
+                                          .arg(double(w))
+                                          .arg(double(h)));
+        return;
+    }
+    const double pixels = std::round(double(w)) * std::round(double(h));
+    if (pixels > double(decodePixelBudget())) {
+        tellUser(tr("Cannot resize"), tr("The new size %1 x %2 has more pixels than Pelmora handles (%3).")
+                                          .arg(double(w))
+                                          .arg(double(h))
+                                          .arg(decodePixelBudget()));
+        return;
+    }
+    applyEdit([this, w, h](const ImagePtr& image) { return resize_image(image, w, h); });
+}
