@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -15,20 +16,39 @@ namespace {
 
 constexpr int kRuns = 7;
 
-double medianMilliseconds(const std::function<void()>& work) {
-    std::vector<double> times;
+double processCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Timing {
+    double wall;  // elapsed
+    double cpu;   // all threads together: steadier than the elapsed time on a busy machine
+};
+
+// One run first, untimed: the first huge pages and libvips' threads come from it.
+Timing measure(const std::function<void()>& work) {
+    work();
+    std::vector<double> wall, cpu;
     for (int i = 0; i < kRuns; ++i) {
+        const double cpuStart = processCpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
         work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(processCpuMilliseconds() - cpuStart);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {median(wall), median(cpu)};
 }
 
-// Photo-like content: gradients with fine detail, and for the alpha image a transparent
-// band and a soft edge.
+// Gradients and a fine pattern; the alpha image is transparent on its left third, then
+// fades in.
 Image makeImage(bool alpha) {
     const int w = 6000, h = 4000;
     QImage pixels(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
@@ -44,20 +64,22 @@ Image makeImage(bool alpha) {
     return Image(pixels);
 }
 
-void report(const char* name, double ms) { std::printf("  %-28s %8.1f ms\n", name, ms); }
+Timing report(const char* name, const std::function<void()>& work) {
+    const Timing t = measure(work);
+    std::printf("  %-26s %8.1f %8.1f\n", name, t.wall, t.cpu);
+    return t;
+}
 
-void benchImage(const Image& image, double memcpyMs) {
+void benchImage(const Image& image, const Timing& copy) {
     trace::Capture quiet;  // keeps the transforms' trace lines out of the table
-    ImagePtr kept;
-    report("rotate clockwise", medianMilliseconds([&] { kept = rotateImage(image, true); }));
-    report("rotate counter-clockwise", medianMilliseconds([&] { kept = rotateImage(image, false); }));
-    report("flip upside down", medianMilliseconds([&] { kept = flipImage(image, true); }));
-    report("flip left-right", medianMilliseconds([&] { kept = flipImage(image, false); }));
-    const double grey = medianMilliseconds([&] { kept = rgb2grayscale(image); });
-    report("grey", grey);
-    report("resize to 1200 x 800", medianMilliseconds([&] { kept = resizeImage(image, 1200, 800); }));
-    report("resize to 3000 x 2000", medianMilliseconds([&] { kept = resizeImage(image, 3000, 2000); }));
-    std::printf("  grey / memcpy: %.1f\n", grey / memcpyMs);
+    report("rotate clockwise", [&] { rotateImage(image, true); });
+    report("rotate counter-clockwise", [&] { rotateImage(image, false); });
+    report("flip upside down", [&] { flipImage(image, true); });
+    report("flip left-right", [&] { flipImage(image, false); });
+    const Timing grey = report("grey", [&] { rgb2grayscale(image); });
+    report("resize to 1200 x 800", [&] { resizeImage(image, 1200, 800); });
+    report("resize to 3000 x 2000", [&] { resizeImage(image, 3000, 2000); });
+    std::printf("  grey / memcpy: %.1f (elapsed)\n", grey.wall / copy.wall);
 }
 
 }  // namespace
@@ -67,15 +89,14 @@ int main(int, char** argv) {
     const Image opaque = makeImage(false);
     const Image alpha = makeImage(true);
     const QImage& pixels = opaque.pixels();
-    std::vector<uchar> copy(size_t(pixels.sizeInBytes()));
-    std::memcpy(copy.data(), pixels.constBits(), copy.size());  // pages touched before timing
-    const double memcpyMs =
-        medianMilliseconds([&] { std::memcpy(copy.data(), pixels.constBits(), copy.size()); });
-    std::printf("6000 x 4000 pixels, median of %d runs\n", kRuns);
-    report("memcpy of the pixels", memcpyMs);
+    std::vector<uchar> target(size_t(pixels.sizeInBytes()));
+    std::printf("6000 x 4000 pixels, median of %d runs, ms:  elapsed      cpu\n", kRuns);
+    const Timing copy = report("memcpy of the pixels", [&] {
+        std::memcpy(target.data(), pixels.constBits(), target.size());
+    });
     std::printf("opaque (RGBX):\n");
-    benchImage(opaque, memcpyMs);
+    benchImage(opaque, copy);
     std::printf("with alpha (RGBA):\n");
-    benchImage(alpha, memcpyMs);
+    benchImage(alpha, copy);
     return 0;
 }

@@ -108,3 +108,12 @@ void ResizeWindow::buildControls() {
 }
 
 void ResizeWindow::reject() { checker_->cancel(this); }
+
+int ResizeWindow::runOver(QWidget* owner, Qt::WindowModality modality) {
+    QWidget* home = parentWidget();
+    setParent(owner, windowFlags());
+    setWindowModality(modality);
+    const int result = exec();
+    setParent(home, windowFlags());
+    return result;
+}

@@ -14,6 +14,11 @@ public:
 
     ResizeChecker* delegate() const { return checker_; }
 
+    // Runs the dialog modally over `owner` (a sheet: Qt::WindowModal; or Qt::ApplicationModal)
+    // and gives it back to its own parent afterwards, since the viewer and the batch window
+    // share it.
+    int runOver(QWidget* owner, Qt::WindowModality modality);
+
     // Escape and the window's close button count as Cancel.
     void reject() override;
 

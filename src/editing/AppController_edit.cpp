@@ -7,13 +7,22 @@
 
 #include <QMainWindow>
 #include <cmath>
+#include <exception>
 
 void AppController::applyEdit(const std::function<ImagePtr(const ImagePtr&)>& edit) {
     if (!imagen) return;
     // Images never change once made, so holding the old one is holding a copy of it.
     const ImagePtr copy = imagen;
+    ImagePtr edited;
+    try {
+        edited = edit(copy);
+    } catch (const std::exception& e) {
+        // Out of memory, or the image library gave up: the image stays as it was.
+        tellUser(tr("Cannot edit the image"), QString::fromLocal8Bit(e.what()));
+        return;
+    }
     imagen.reset();
-    imagen = edit(copy);
+    imagen = std::move(edited);
     mostrar(0);
 }
 
@@ -42,12 +51,10 @@ void AppController::resize(QObject*) {
     const float width = float(imagen->size().width()), height = float(imagen->size().height());
     trace::write(QString::asprintf("ANTES: %f %f\n", double(width), double(height)));
 
-    // A sheet: modal for the viewer window only.
-    resize_window->setParent(window, resize_window->windowFlags());
-    resize_window->setWindowModality(Qt::WindowModal);
     ResizeChecker* checker = resize_window->delegate();
     checker->setDimensions(width, height);
-    resize_window->exec();
+    // A sheet: modal for the viewer window only.
+    resize_window->runOver(window, Qt::WindowModal);
     if (checker->getReturnValue() != 1) return;
 
     const float w = checker->getWidth(), h = checker->getHeight();

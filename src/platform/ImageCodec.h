@@ -3,7 +3,9 @@
 #include "platform/Image.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The encoder's file types, numbered as the output format table names them.
@@ -14,6 +16,15 @@ enum class BitmapFileType : int { TIFF = 0, BMP = 1, GIF = 2, JPEG = 3, PNG = 4,
 // regular file, is of another kind, declares more pixels than the budget allows, or
 // does not decode; the reason goes to the log.
 ImagePtr decodeImageFile(const QString& path);
+
+// For an image about to be scaled: decodes like decodeImageFile (the same checks, kinds,
+// budget and orientation), but first asks `targetFor`, once, the size wanted for the file's
+// upright pixel size: after the header and before any pixel is read (a BMP, which Qt reads
+// whole, after the read). When that size is smaller, libvips decodes straight to it,
+// rounded: shrink-on-load where the format has it (JPEG), then Lanczos 3. Otherwise the
+// whole image is decoded. Callers still resize to the exact size; this may be a pixel off.
+using TargetSizeFor = std::function<QSizeF(QSizeF sourceSize)>;
+ImagePtr decodeImageFileForSize(const QString& path, const TargetSizeFor& targetFor);
 
 // Encodes into the given type. `compressionFactor` (0 to 1, clamped) is the quality
 // for JPEG and JPEG 2000; the lossless formats ignore it. Formats without alpha get

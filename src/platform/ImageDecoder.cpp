@@ -1,5 +1,6 @@
 #include "platform/ImageCodec.h"
 
+#include "platform/ImageDecoding.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
@@ -15,14 +16,8 @@
 using vips::VImage;
 using namespace std::string_view_literals;
 
+namespace decoding {
 namespace {
-
-enum class FileKind { Unknown, Jpeg, Png, Gif, Tiff, Jpeg2000, WebP, Bmp };
-
-// Thrown with the reason a file is not decoded; caught once, at the top.
-struct Refusal {
-    QString reason;
-};
 
 class FileDescriptor {
 public:
@@ -87,6 +82,8 @@ std::string readHead(int fd) {
     return std::string(buffer, size_t(count));
 }
 
+}  // namespace
+
 void checkBudget(qint64 width, qint64 height) {
     if (width * height <= decodePixelBudget()) return;
     throw Refusal{QStringLiteral("declares %1 x %2 pixels, more than the limit of %3")
@@ -111,6 +108,8 @@ VImage openLazily(FileKind kind, const vips::VSource& source) {
     throw Refusal{QStringLiteral("no libvips loader for %1").arg(kindName(kind))};
 }
 
+namespace {
+
 VImage toSrgb(VImage in) {
     if (!vips_colourspace_issupported(in.get_image())) return in;
     return in.colourspace(VIPS_INTERPRETATION_sRGB,
@@ -134,14 +133,26 @@ ImagePtr withoutOpaqueAlpha(ImagePtr image) {
     return std::make_shared<const Image>(std::move(pixels));
 }
 
-ImagePtr decodeWithVips(FileKind kind, int fd) {
-    // Reads through our own descriptor, so the file checked is the file decoded.
-    VImage in = openLazily(kind, vips::VSource::new_from_descriptor(fd));
+}  // namespace
+
+ImagePtr finish(VImage in) { return withoutOpaqueAlpha(fromVips(toSrgb(in))); }
+
+int orientationOf(const VImage& in) {
+    return in.get_typeof(VIPS_META_ORIENTATION) ? in.get_int(VIPS_META_ORIENTATION) : 1;
+}
+
+QSize uprightSize(const VImage& in, int orientation) {
+    // Orientations 5 to 8 turn the image a quarter.
+    return orientation >= 5 && orientation <= 8 ? QSize(in.height(), in.width()) : QSize(in.width(), in.height());
+}
+
+ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source) {
+    VImage in = openLazily(kind, source);
     checkBudget(in.width(), in.height());
-    const int orientation = in.get_typeof(VIPS_META_ORIENTATION) ? in.get_int(VIPS_META_ORIENTATION) : 1;
+    const int orientation = orientationOf(in);
     // A sequential image cannot be turned, so a turned one is decoded to memory first.
     if (orientation != 1) in = in.copy_memory().autorot();
-    return withoutOpaqueAlpha(fromVips(toSrgb(in)));
+    return finish(in);
 }
 
 // Qt reads BMP, with the format forced so its content never routes it to another reader.
@@ -158,7 +169,9 @@ ImagePtr decodeBmp(int fd) {
     return withoutOpaqueAlpha(std::make_shared<const Image>(std::move(pixels)));
 }
 
-ImagePtr decode(const QString& path) {
+namespace {
+
+ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)>& decodeOpened) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // Looked at before opening: opening a pipe or a device can block or have effects.
@@ -171,9 +184,8 @@ ImagePtr decode(const QString& path) {
     requireRegularFile(info);
     const FileKind kind = kindOf(readHead(fd.get()));
     if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
-    if (kind == FileKind::Bmp) return decodeBmp(fd.get());
     try {
-        return decodeWithVips(kind, fd.get());
+        return decodeOpened(kind, fd.get());
     } catch (const vips::VError& error) {
         throw Refusal{QStringLiteral("not a readable %1 file (%2)").arg(kindName(kind), vipsErrorMessage(error))};
     }
@@ -186,14 +198,25 @@ ImagePtr refuse(const QString& path, const QString& reason) {
 
 }  // namespace
 
-ImagePtr decodeImageFile(const QString& path) {
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened) {
     // A message left by an earlier failure would otherwise be reported as this one's.
     vips_error_clear();
     try {
-        return decode(path);
+        return decode(path, decodeOpened);
     } catch (const Refusal& refusal) {
         return refuse(path, refusal.reason);
     } catch (const std::exception& error) {
         return refuse(path, QString::fromLocal8Bit(error.what()));
     }
+}
+
+}  // namespace decoding
+
+ImagePtr decodeImageFile(const QString& path) {
+    using namespace decoding;
+    return decodeChecked(path, [](FileKind kind, int fd) {
+        if (kind == FileKind::Bmp) return decodeBmp(fd);
+        // Reads through our own descriptor, so the file checked is the file decoded.
+        return decodeWithVips(kind, vips::VSource::new_from_descriptor(fd));
+    });
 }

@@ -38,6 +38,7 @@ void AppController::awakeFromNib() {
     is_fullscreen = false;
     image_field->setDelegate(this);
     image_field->setAction([this](QObject* sender) { setImage(sender); });
+    setToolbar();
 }
 
 void AppController::applicationOpenFiles(const QStringList& paths) {

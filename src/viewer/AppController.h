@@ -7,13 +7,18 @@
 #include <QRectF>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 
+class BatchWindow;
+class QAction;
 class QComboBox;
 class ResizeWindow;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QScrollArea;
+class QToolBar;
 class StatusBar;
 
 // The viewer's controller: the current folder, its list of images and the position in
@@ -25,7 +30,7 @@ public:
     ~AppController() override;
 
     // Outlets, connected by the main window before awakeFromNib(); not owned.
-    QWidget* batch_window = nullptr;
+    BatchWindow* batch_window = nullptr;
     MiImagen* image_field = nullptr;
     QScrollArea* image_scroll = nullptr;
     ResizeWindow* resize_window = nullptr;
@@ -101,6 +106,9 @@ public Q_SLOTS:
     void grayscale(QObject* sender = nullptr);
     void resize(QObject* sender = nullptr);
 
+    // The batch window, application-modal until it is closed.
+    void batch(QObject* sender = nullptr);
+
     // Saving.
     void save(QObject* sender = nullptr);
     void save_format_change(QObject* sender = nullptr);
@@ -113,4 +121,35 @@ private:
     // Replaces the current image with `edit` of it and shows the result.
     void applyEdit(const std::function<ImagePtr(const ImagePtr&)>& edit);
     void writeTraceFile(const QString& line);
+
+    // ---- Bars and full screen: the status strip, the toolbar and the full-screen switch.
+public Q_SLOTS:
+    void show_hide_statusbar(QObject* sender = nullptr);
+    void show_hide_toolbar(QObject* sender = nullptr);
+    void go_fullscreen(QObject* sender = nullptr);
+    // Lets the user arrange the toolbar; the arrangement chosen is kept for the next start.
+    void customize_toolbar(QObject* sender = nullptr);
+
+public:
+    // Builds the window's toolbar from the saved arrangement, or the default one.
+    void setToolbar();
+    QStringList toolbarAllowedItemIdentifiers() const;
+    QStringList toolbarDefaultItemIdentifiers() const;
+    // A new item for `identifier`, triggering its command with the item as sender; null for
+    // an identifier that names no item (separators and spaces are the toolbar's own).
+    std::unique_ptr<QAction> toolbarItemForIdentifier(const QString& identifier, bool willBeInserted);
+
+    // The customisation dialog, started with the current arrangement; returns the chosen
+    // arrangement, or nothing when cancelled. Replaceable so that tests can answer.
+    std::function<std::optional<QStringList>(const QStringList& current)> runToolbarCustomization =
+        [this](const QStringList& current) { return defaultToolbarCustomization(current); };
+
+Q_SIGNALS:
+    // Emitted after every switch in or out of full-screen mode.
+    void fullscreenChanged();
+
+private:
+    // The toolbar the window carries, or null.
+    QToolBar* windowToolbar() const;
+    std::optional<QStringList> defaultToolbarCustomization(const QStringList& current);
 };

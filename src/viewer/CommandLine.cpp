@@ -16,38 +16,52 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-}  // namespace
-
-CommandLine parseCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
+// The viewer's options; the parser's help text is made from them.
+void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Pelmora: look through folders of images, turn, mirror, grey and resize them, and save them."));
     parser.addPositionalArgument(QStringLiteral("path"),
                                  QStringLiteral("An image to open (its folder becomes the list), or a folder "
                                                 "(its first image opens)."),
                                  QStringLiteral("[FILE|FOLDER...]"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
-    parser.addOption(help);
-    parser.addOption(version);
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")});
+    parser.addOption(
+        {{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version and exit.")});
+}
 
+// Answers --help or --version on standard output; nothing when neither is asked for.
+std::optional<int> answerQuestion(const QCommandLineParser& parser) {
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, QStringLiteral("pelmora %1\n").arg(QStringLiteral(PELMORA_VERSION)));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> answerBeforeDisplay(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser);
+    if (!parser.parse(arguments)) return std::nullopt;
+    return answerQuestion(parser);
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser);
     CommandLine result;
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("pelmora: %1\nTry 'pelmora --help' for more information.\n").arg(parser.errorText()));
         result.exitCode = 2;
         return result;
     }
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        result.exitCode = 0;
-        return result;
-    }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("pelmora %1\n").arg(QStringLiteral(PELMORA_VERSION)));
-        result.exitCode = 0;
-        return result;
-    }
+    result.exitCode = answerQuestion(parser);
+    if (result.exitCode) return result;
     for (const QString& path : parser.positionalArguments())
         result.paths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return result;

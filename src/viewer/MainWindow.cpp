@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace {
@@ -51,6 +52,14 @@ MainWindow::MainWindow(AppController& controller)
     connectOutlets();
     buildMenus();
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
+    connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
+}
+
+// The context menu of the toolbar (and of the menu bar) offers its customisation.
+QMenu* MainWindow::createPopupMenu() {
+    auto* menu = new QMenu(this);
+    menu->addAction(action("customize_toolbar"));
+    return menu;
 }
 
 void MainWindow::connectOutlets() {
@@ -94,6 +103,17 @@ void MainWindow::buildMenus() {
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
+    view->addSeparator();
+    view->addAction(addCommand("show_hide_statusbar", tr("Show/Hide Status &Bar"), {},
+                               &AppController::show_hide_statusbar));
+    view->addAction(addCommand("show_hide_toolbar", tr("Show/Hide &Toolbar"), {}, &AppController::show_hide_toolbar));
+    view->addAction(addCommand("customize_toolbar", tr("&Customize Toolbar..."), {},
+                               &AppController::customize_toolbar));
+    view->addSeparator();
+    view->addAction(addCommand("go_fullscreen", tr("F&ull Screen"), {Qt::Key_F11}, &AppController::go_fullscreen));
+    // Escape only ever leaves the mode; it is enabled while the window is in it.
+    view->addAction(addCommand("leave_fullscreen", tr("E&xit Full Screen"), {Qt::Key_Escape},
+                               &AppController::go_fullscreen));
 
     QMenu* image = menuBar()->addMenu(tr("&Image"));
     image->addAction(addCommand("rotate_r", tr("Rotate &Right"), {QKeySequence(Qt::CTRL | Qt::Key_R)},
@@ -120,8 +140,10 @@ void MainWindow::buildMenus() {
     updateActions();
 }
 
-// Stepping needs a list to step through; editing and saving need an image.
+// Stepping needs a list to step through; editing and saving need an image; Escape acts only
+// in full-screen mode.
 void MainWindow::updateActions() {
+    actions_.value("leave_fullscreen")->setEnabled(controller_.is_fullscreen);
     const bool hasList = controller_.dir_count > 0;
     for (const char* name : {"primera", "anterior_10", "anterior", "siguiente", "siguiente_10", "ultima"})
         actions_.value(name)->setEnabled(hasList);

@@ -12,9 +12,10 @@ class ResizeWindow;
 class SaveView;
 class StatusBar;
 
-// The viewer window: the image view inside its scroll view, the status strip along the
-// bottom and the menus. It connects the controller's outlets to its widgets and its
-// commands to the menu items; the controller then gets awakeFromNib().
+// The viewer window: the toolbar along the top, the image view inside its scroll view,
+// the status strip along the bottom, and the menus. It connects the controller's outlets
+// to its widgets and its commands to the menu items; the controller then gets
+// awakeFromNib(), which adds the toolbar.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
 
     // The menu command with this name ("open", "siguiente", ...), or null.
     QAction* action(const QString& name) const { return actions_.value(name); }
+
+    QMenu* createPopupMenu() override;
 
 private:
     void connectOutlets();

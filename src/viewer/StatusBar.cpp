@@ -1,5 +1,7 @@
 #include "viewer/StatusBar.h"
 
+#include "viewer/WindowFrameColor.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -7,5 +9,5 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {}
 
 void StatusBar::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().color(QPalette::Window).darker(112));
+    painter.fillRect(event->rect(), windowFrameColor(palette()));
 }

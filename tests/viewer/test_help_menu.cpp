@@ -53,8 +53,11 @@ TEST_F(HelpMenu, ShortcutsListTheWindowsCommandsMenuByMenu) {
     const QList<ShortcutRow> rows = keyboardShortcuts(*window);
     const ShortcutRow expected[] = {
         {"File", "Open", QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText)},
+        {"File", "Save As", "Ctrl+S"},
         {"File", "Quit", "Ctrl+Q"},
         {"View", "Fit to Window / Full Size", "F"},
+        {"Image", "Rotate Right", "Ctrl+R"},
+        {"Image", "Resize", "Ctrl+E"},
         {"Go", "Previous Image", "Left, Backspace"},
         {"Go", "Next Image", "Right, Space"},
         {"Go", "Ten On", "PgDown"},
@@ -73,21 +76,21 @@ TEST_F(HelpMenu, ShortcutsListTheWindowsCommandsMenuByMenu) {
 }
 
 TEST_F(HelpMenu, ShortcutsIncludeCommandsAddedLater) {
-    QMenu* image = window->menuBar()->addMenu("&Image");
-    image->addAction("&Rotate...")->setShortcut(QKeySequence("Ctrl+R"));
-    image->addAction("Black && White")->setShortcut(QKeySequence("Ctrl+G"));
-    image->addMenu("&Flip")->addAction("&Horizontal")->setShortcut(QKeySequence("Ctrl+H"));
-    image->addAction("No Shortcut");
-    QAction* hidden = image->addAction("Hidden");
-    hidden->setShortcut(QKeySequence("Ctrl+J"));
+    QMenu* tools = window->menuBar()->addMenu("&Tools");
+    tools->addAction("&Sharpen...")->setShortcut(QKeySequence("Ctrl+1"));
+    tools->addAction("Black && White")->setShortcut(QKeySequence("Ctrl+2"));
+    tools->addMenu("&Crop")->addAction("&Square")->setShortcut(QKeySequence("Ctrl+3"));
+    tools->addAction("No Shortcut");
+    QAction* hidden = tools->addAction("Hidden");
+    hidden->setShortcut(QKeySequence("Ctrl+4"));
     hidden->setVisible(false);
     window->addAction("&Full Screen")->setShortcut(QKeySequence("F11"));
 
     const QList<ShortcutRow> rows = keyboardShortcuts(*window);
     const ShortcutRow expected[] = {
-        {"Image", "Rotate", "Ctrl+R"},
-        {"Image", "Black & White", "Ctrl+G"},
-        {"Image", "Horizontal", "Ctrl+H"},
+        {"Tools", "Sharpen", "Ctrl+1"},
+        {"Tools", "Black & White", "Ctrl+2"},
+        {"Tools", "Square", "Ctrl+3"},
         {"Other", "Full Screen", "F11"},
     };
     for (const ShortcutRow& row : expected) EXPECT_TRUE(rows.contains(row)) << ::testing::PrintToString(row);

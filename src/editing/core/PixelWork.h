@@ -14,8 +14,9 @@ template <typename T>
 using PixelMemory = std::unique_ptr<T[], FreeMemory>;
 
 // Uninitialised memory, freed with std::free. Large buffers are asked of the kernel in
-// huge pages: with 4 KiB pages, first-touch page faults cost more than the transforms
-// themselves. Throws std::bad_alloc when memory is short.
+// huge pages: on the development machine (a VM) first touching a fresh 96 MB buffer took
+// about 270 ms in 4 KiB pages and 9 ms in 2 MiB ones, more than the transforms themselves.
+// Throws std::bad_alloc when memory is short.
 void* allocatePixelBytes(size_t bytes);
 
 template <typename T>

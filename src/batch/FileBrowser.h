@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColumnView>
+#include <QStringList>
+
+class FileBrowserModel;
+
+// The batch window's column browser over the whole file system. The first column always
+// lists "/"; selecting a folder opens its contents in the next column. Several entries
+// of one column can be selected at once.
+class FileBrowser : public QColumnView {
+    Q_OBJECT
+public:
+    explicit FileBrowser(QWidget* parent = nullptr);
+
+    FileBrowserModel* browserModel() const { return model_; }
+
+    // "/" followed by the names of the selected folders down to the selected entry. With
+    // nothing selected, the path of the folder the last column shows.
+    QString path() const;
+    // Selects each folder down to `path`, opening their columns, and the last entry.
+    // False when the path does not lead to a shown entry; it is then followed as far as
+    // it goes.
+    bool setPath(const QString& path);
+    // "/" followed by the names of the folders selected in the columns before `column`.
+    QString pathToColumn(int column) const;
+    // The column holding the selected entries; -1 when nothing is selected.
+    int selectedColumn() const;
+    // The names of the selected entries of the selected column, in the column's order.
+    QStringList selectedCellNames() const;
+    int selectedCellCount() const;
+    // Lists the file system again from "/", closing the other columns.
+    void loadColumnZero();
+
+Q_SIGNALS:
+    // A click in a column, on a row or beside the rows, once the selection follows it.
+    void clicked();
+    // A double click on a row.
+    void doubleClicked();
+
+protected:
+    QAbstractItemView* createColumn(const QModelIndex& rootIndex) override;
+
+private:
+    // The selected entry that the path leads to: the current one when it is selected.
+    QModelIndex selectionAnchor() const;
+    QModelIndexList selectedCells() const;
+    // The folders from the first column down to `index`, `index` included.
+    QStringList namesDownTo(QModelIndex index) const;
+
+    FileBrowserModel* model_ = nullptr;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "batch/core/LaterSources.h"
+#include "platform/ImageCodec.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What a batch run does to every entry of its job list.
+struct BatchSettings {
+    bool convert = false;
+    bool resize = false;
+    bool rename = false;
+    bool overwrite = false;
+    BitmapFileType format = BitmapFileType::TIFF;
+    float quality = 0.75f;          // compression factor, 0 to 1
+    int resize_mode = 0;            // 0: res_w x res_h for every file; otherwise the longest side
+    float res_w = 0.0f;
+    float res_h = 0.0f;
+    float longest = 0.0f;
+    QString newname = QStringLiteral("image%02d");   // name format (see NamePattern.h)
+    int field_order = 0;            // 0 counter, 1 name then counter, 2 counter then name, -1 invalid
+    qint32 start_value = 0;
+    qint32 inc = 0;
+    QString extension = QStringLiteral(".jpg");   // appended to renamed outputs
+    QString outdir;                 // the output folder
+};
+
+// How one entry ended.
+struct BatchEntryResult {
+    enum class Outcome {
+        Created,        // "OK: %s created.\n"
+        Overwritten,    // "Warning: %s already exists. Overwrited.\n"
+        Exists,         // "Error: %s already exists\n" (skipped)
+        Copied,         // a plain copy; no log line
+        Unreadable,     // "Error: %s cannot be read\n"
+        Unwritable,     // "Error: %s cannot be written\n"
+    };
+    Outcome outcome = Outcome::Created;
+    QString output;     // the output path
+    QString logLine;    // the run log's line for it, with its line end; empty for a plain copy
+    bool failed() const { return outcome == Outcome::Unreadable || outcome == Outcome::Unwritable; }
+};
+
+// The batch run without any window: settings and a job list in, files and log lines out.
+// Entries are processed one at a time, in list order; nothing of one entry outlives it.
+class BatchEngine {
+public:
+    BatchEngine(BatchSettings settings, QStringList jobs);
+
+    // Checks what the whole run needs before anything is written: a valid rename pattern
+    // when renaming, and the output folder, created with its parents when missing.
+    // Returns the reason the run cannot start, or nothing when it can.
+    std::optional<QString> prepare();
+
+    int count() const { return int(jobs_.size()); }
+    // The output path of entry `index` (its name from the rename settings or the source).
+    QString outputPathFor(int index) const;
+    // Processes entry `index`: copies it, or decodes, resizes and encodes it, and writes
+    // the output atomically. Never destroys a source that a later entry still needs.
+    BatchEntryResult runEntry(int index);
+
+private:
+    BatchSettings settings_;
+    QStringList jobs_;
+    std::optional<LaterSources> laterSources_;   // made by the first entry
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <vips/vips8>
+
+// What every image decoder of the platform shares: the checks a file passes before any of
+// it is decoded, and the last steps to our Image. Not for use outside src/platform.
+namespace decoding {
+
+enum class FileKind { Unknown, Jpeg, Png, Gif, Tiff, Jpeg2000, WebP, Bmp };
+
+// Thrown with the reason a file is not decoded; caught once, by decodeChecked().
+struct Refusal {
+    QString reason;
+};
+
+// Opens `path` only when it is a regular file of one of the allowed kinds (told by its first
+// bytes) and hands the descriptor to `decode`. A refusal or a libvips error gives null, with
+// the reason in the log.
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decode);
+
+// The header only, through the one loader for `kind` (not BMP): no pixel is read yet.
+vips::VImage openLazily(FileKind kind, const vips::VSource& source);
+void checkBudget(qint64 width, qint64 height);
+// The EXIF orientation, 1 (upright) when there is none.
+int orientationOf(const vips::VImage& in);
+// The size once turned upright by `orientation`.
+QSize uprightSize(const vips::VImage& in, int orientation);
+
+// The whole image from a source opened lazily, turned upright.
+ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source);
+// The whole BMP file, read by Qt.
+ImagePtr decodeBmp(int fd);
+// 8-bit sRGB in our Image, without an alpha that hides nothing.
+ImagePtr finish(vips::VImage in);
+
+}  // namespace decoding

@@ -1,0 +1,59 @@
+#include "platform/ImageCodec.h"
+
+#include "platform/ImageDecoding.h"
+
+#include <algorithm>
+#include <cmath>
+
+using vips::VImage;
+using namespace decoding;
+
+namespace {
+
+// The pixel size of a reduction of `source` to `target`, or nothing when `target` does not
+// reduce it: an enlargement, the same size, or no usable size at all (NaN included).
+std::optional<QSize> reducedSize(QSizeF target, QSize source) {
+    if (!(target.width() > 0 && target.height() > 0 && target.width() <= source.width() &&
+          target.height() <= source.height()))
+        return std::nullopt;
+    const QSize pixels(std::max(1L, std::lround(target.width())), std::max(1L, std::lround(target.height())));
+    if (pixels == source) return std::nullopt;
+    return pixels;
+}
+
+// libvips' thumbnail never decodes the whole image: JPEG shrinks by 2, 4 or 8 inside the
+// decoder (leaving at least half the reduction to the resampler, so edges stay clean),
+// and the rest is Lanczos 3 on premultiplied alpha, streamed. It turns the image upright,
+// and `size` FORCE keeps it to both sides as given.
+VImage thumbnail(const vips::VSource& source, QSize size) {
+    return VImage::thumbnail_source(
+        source, size.width(), VImage::option()->set("height", size.height())->set("size", VIPS_SIZE_FORCE));
+}
+
+ImagePtr decodeForSize(FileKind kind, int fd, const TargetSizeFor& targetFor) {
+    if (kind == FileKind::Bmp) {
+        ImagePtr image = decodeBmp(fd);
+        targetFor(image->size());
+        return image;
+    }
+    // One source over our own descriptor, so the file checked is the file decoded; each
+    // load reads it again from the start.
+    const vips::VSource source = vips::VSource::new_from_descriptor(fd);
+    QSize upright;
+    {
+        const VImage header = openLazily(kind, source);
+        checkBudget(header.width(), header.height());
+        upright = uprightSize(header, orientationOf(header));
+    }
+    // The first bytes settled the kind, and no two allowed loaders take the same first
+    // bytes, so the thumbnail picks the loader whose header was just checked.
+    if (const std::optional<QSize> reduced = reducedSize(targetFor(QSizeF(upright)), upright))
+        return finish(thumbnail(source, *reduced));
+    return decodeWithVips(kind, source);
+}
+
+}  // namespace
+
+ImagePtr decodeImageFileForSize(const QString& path, const TargetSizeFor& targetFor) {
+    return decodeChecked(path, [&](FileKind kind, int fd) { return decodeForSize(kind, fd, targetFor); });
+}

@@ -1,0 +1,233 @@
+// The batch window's job list, options and run, through its controller.
+#include "batch/BatchController.h"
+#include "batch/BatchWindow.h"
+#include "batch/JobListModel.h"
+#include "dialogs/RenameController.h"
+#include "dialogs/RenameWindow.h"
+#include "dialogs/ResizeChecker.h"
+#include "dialogs/ResizeWindow.h"
+#include "platform/FileServices.h"
+#include "platform/ImageCodec.h"
+#include "platform/Trace.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+class BatchSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        capture = std::make_unique<trace::Capture>();
+        resizeWindow = std::make_unique<ResizeWindow>();
+        window = std::make_unique<BatchWindow>(resizeWindow.get());
+        c = window->delegate();
+    }
+    void TearDown() override {
+        window.reset();
+        resizeWindow.reset();
+        capture.reset();
+    }
+    // Clicks a check box as the user would: its state flips and it sends its action.
+    void click(QAbstractButton* box) { box->click(); }
+    QAbstractButton* overwriteBox() const {
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            if (b->text().contains("existing")) return b;
+        return nullptr;
+    }
+
+    TempFolder temp;
+    std::unique_ptr<trace::Capture> capture;
+    std::unique_ptr<ResizeWindow> resizeWindow;
+    std::unique_ptr<BatchWindow> window;
+    BatchController* c = nullptr;
+};
+
+TEST_F(BatchSetup, StartsWithTheDefaults) {
+    EXPECT_EQ(c->txt_outdir->text(), files::homeDirectory() + "/Pictures/batch");
+    EXPECT_EQ(c->popup_format->count(), 6);
+    EXPECT_EQ(c->popup_format->itemText(0), "JPG");
+    EXPECT_EQ(c->popup_format->itemText(5), "TIFF");
+    EXPECT_EQ(c->extension, ".jpg");
+    EXPECT_FLOAT_EQ(c->quality, 0.75f);
+    EXPECT_EQ(c->format, BitmapFileType::TIFF);
+    EXPECT_TRUE(c->datos.isEmpty());
+    EXPECT_FALSE(c->popup_format->isEnabled());
+    EXPECT_FALSE(c->resize_options->isEnabled());
+    EXPECT_FALSE(c->rename_options->isEnabled());
+}
+
+TEST_F(BatchSetup, ResizingBringsConversionAndConversionOffKeepsTheChoice) {
+    c->popup_format->setCurrentIndex(5);
+    c->quality_slider->setValue(60);
+    click(c->check_resize);
+    EXPECT_TRUE(c->resize);
+    EXPECT_TRUE(c->convert);
+    EXPECT_TRUE(c->check_convert->isChecked());
+    EXPECT_TRUE(c->popup_format->isEnabled());
+    EXPECT_TRUE(c->quality_slider->isEnabled());
+    EXPECT_TRUE(c->resize_options->isEnabled());
+    EXPECT_EQ(c->format, BitmapFileType::TIFF);
+    EXPECT_EQ(c->extension, ".tif");
+    EXPECT_FLOAT_EQ(c->quality, 0.6f);
+    EXPECT_EQ(c->resize_mode, 0);
+    EXPECT_EQ(c->res_w, 0.0f);
+
+    click(c->check_convert);
+    EXPECT_FALSE(c->convert);
+    EXPECT_TRUE(c->resize);
+    EXPECT_FALSE(c->popup_format->isEnabled());
+    EXPECT_EQ(c->extension, ".tif");
+}
+
+TEST_F(BatchSetup, FormatPopupAndQualitySlider) {
+    const struct {
+        int index;
+        BitmapFileType type;
+        const char* extension;
+    } cases[] = {{0, BitmapFileType::JPEG, ".jpg"}, {1, BitmapFileType::PNG, ".png"}, {2, BitmapFileType::BMP, ".bmp"},
+                 {3, BitmapFileType::GIF, ".gif"},  {4, BitmapFileType::JPEG2000, ".jp2"},
+                 {5, BitmapFileType::TIFF, ".tif"}};
+    for (const auto& k : cases) {
+        c->popup_format->setCurrentIndex(k.index);
+        c->popup_format_changed(c->popup_format);
+        EXPECT_EQ(c->format, k.type);
+        EXPECT_EQ(c->extension, k.extension);
+    }
+    c->popup_format->setCurrentIndex(-1);
+    c->popup_format_changed(c->popup_format);
+    EXPECT_EQ(c->extension, ".tif");
+
+    capture->clear();
+    c->quality_slider->setValue(30);
+    c->quality_slider->setValue(75);
+    EXPECT_FLOAT_EQ(c->quality, 0.75f);
+    EXPECT_EQ(c->txt_quality->text(), "75");
+    EXPECT_EQ(capture->outLines().last(), "Q:0.750000");
+}
+
+TEST_F(BatchSetup, RenamingCopiesTheDialogsSettings) {
+    click(c->check_rename);
+    EXPECT_TRUE(c->rename);
+    EXPECT_EQ(c->newname, "image%02d");
+    EXPECT_EQ(c->field_order, 0);
+    EXPECT_EQ(c->start_value, 1);
+    EXPECT_EQ(c->inc, 1);
+    EXPECT_EQ(c->txt_name->text(), "image##");
+    EXPECT_TRUE(c->txt_name->isEnabled());
+
+    RenameController* dialog = c->rename_window->delegate();
+    QTimer::singleShot(0, c, [dialog] {
+        dialog->txt_newname->setText("$N_###");
+        dialog->changed_newname(dialog->txt_newname);
+        dialog->ok(nullptr);
+    });
+    c->bt_rename_options(nullptr);
+    EXPECT_EQ(c->newname, "%s_%03d");
+    EXPECT_EQ(c->field_order, 1);
+    EXPECT_EQ(c->txt_name->text(), "$N_###");
+
+    QTimer::singleShot(0, c, [dialog] {
+        dialog->txt_newname->setText("x#");
+        dialog->changed_newname(dialog->txt_newname);
+        dialog->cancel(nullptr);
+    });
+    c->bt_rename_options(nullptr);
+    EXPECT_EQ(c->newname, "%s_%03d");
+    click(c->check_rename);
+    EXPECT_FALSE(c->rename);
+    EXPECT_FALSE(c->rename_options->isEnabled());
+    EXPECT_EQ(c->newname, "%s_%03d");
+}
+
+TEST_F(BatchSetup, ResizeOptionsRunWithTheLockDisabledAndCopyOnOk) {
+    ResizeChecker* dialog = resizeWindow->delegate();
+    bool lockEnabledDuringRun = true;
+    QTimer::singleShot(0, c, [&] {
+        lockEnabledDuringRun = dialog->preserve_aspect->isEnabled();
+        dialog->radio_longest_changed(nullptr);
+        dialog->txt_longest->setText("400");
+        dialog->changed_longest(dialog->txt_longest);
+        dialog->ok(nullptr);
+    });
+    c->bt_resize_options(nullptr);
+    EXPECT_FALSE(lockEnabledDuringRun);
+    EXPECT_TRUE(dialog->preserve_aspect->isEnabled());
+    EXPECT_EQ(c->resize_mode, 1);
+    EXPECT_FLOAT_EQ(c->longest, 400.0f);
+
+    QTimer::singleShot(0, c, [&] { dialog->cancel(nullptr); });
+    c->bt_resize_options(nullptr);
+    EXPECT_EQ(c->resize_mode, 1);
+}
+
+TEST_F(BatchSetup, JobListRemovesFromTheBottomUpAndByDoubleClick) {
+    c->datos = {"/a", "/b", "/c", "/d", "/e"};
+    c->reloadTable();
+    QItemSelectionModel* selection = c->table_archivos->selectionModel();
+    for (int row : {1, 3})
+        selection->select(c->jobListModel()->index(row), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    c->bt_remove(nullptr);
+    EXPECT_EQ(c->datos, QStringList({"/a", "/c", "/e"}));
+
+    c->table_archivos->setCurrentIndex(c->jobListModel()->index(1));
+    capture->clear();
+    c->tableViewClick(nullptr);
+    EXPECT_EQ(capture->outLines(), QStringList({"ROW 1 Item /c"}));
+    c->tableViewDoubleClick(nullptr);
+    EXPECT_EQ(c->datos, QStringList({"/a", "/e"}));
+
+    // An edited cell replaces its entry.
+    c->jobListModel()->setData(c->jobListModel()->index(0), "/z", Qt::EditRole);
+    EXPECT_EQ(c->datos.first(), "/z");
+}
+
+TEST_F(BatchSetup, OverwriteFollowsItsBoxAndChooseSetsTheOutputFolder) {
+    QAbstractButton* box = overwriteBox();
+    ASSERT_NE(box, nullptr);
+    click(box);
+    EXPECT_TRUE(c->overwrite);
+    click(box);
+    EXPECT_FALSE(c->overwrite);
+
+    c->runOutputFolderPanel = [] { return QString(); };
+    c->bt_choose(nullptr);
+    EXPECT_EQ(c->txt_outdir->text(), files::homeDirectory() + "/Pictures/batch");
+    c->runOutputFolderPanel = [this] { return temp.path(); };
+    c->bt_choose(nullptr);
+    EXPECT_EQ(c->txt_outdir->text(), temp.path());
+}
+
+TEST_F(BatchSetup, RunWritesEveryEntryAndLogsNewestFirst) {
+    const QString a = temp.saveImage("in/a.png", solidImage(40, 30, Qt::red), "png");
+    const QString b = temp.saveImage("in/b.png", solidImage(30, 40, Qt::blue), "png");
+    c->datos = {a, b};
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);  // JPG, the popup's first entry
+    c->bt_start(nullptr);
+    EXPECT_EQ(c->label_log->text(), "Batch Convert Finalished");
+    EXPECT_EQ(c->txt_log->toPlainText(), "OK: b.png created.\nOK: a.png created.\n");
+    ASSERT_NE(decodeImageFile(temp.file("out/a")), nullptr);
+    EXPECT_EQ(decodeImageFile(temp.file("out/b"))->pixelsHigh(), 40);
+
+    c->bt_start(nullptr);  // a second run keeps the earlier lines below
+    EXPECT_TRUE(c->txt_log->toPlainText().startsWith("Error: b.png already exists\nError: a.png already exists\nOK: b.png"));
+}
+
+TEST_F(BatchSetup, InvalidRenamePatternDoesNotStartTheRun) {
+    c->datos = {temp.saveImage("a.png", solidImage(4, 4, Qt::red), "png")};
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_rename);
+    c->field_order = -1;
+    c->bt_start(nullptr);
+    EXPECT_TRUE(c->label_log->text().contains("pattern")) << c->label_log->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp.file("out/image01.jpg")));
+}

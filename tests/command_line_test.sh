@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The viewer's command-line answers: --help and --version on standard output with status 0,
+# without a display; an unknown option on standard error with status 2. None opens a window
+# (one would keep the program running until the time-out).
+set -euo pipefail
+viewer=$1 version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export XDG_CONFIG_HOME=$work/config
+
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+# matches FILE PATTERN: an empty pattern asks for an empty file.
+matches() { if [ -z "$2" ]; then [ ! -s "$1" ]; else grep -Eq -- "$2" "$1"; fi; }
+
+# expect STATUS STDOUT-PATTERN STDERR-PATTERN ARG...
+expect() {
+  local want=$1 out=$2 err=$3 rc=0
+  shift 3
+  timeout 30 "${launch[@]}" "$viewer" "$@" >stdout 2>stderr || rc=$?
+  [ "$rc" = "$want" ] || fail "$*: exit status $rc, not $want"
+  matches stdout "$out" || fail "$*: standard output was: $(cat stdout)"
+  matches stderr "$err" || fail "$*: standard error was: $(cat stderr)"
+}
+
+launch=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+for option in --help -h; do expect 0 'Usage: .*\[FILE\|FOLDER\.\.\.\]' '' "$option"; done
+for option in --version -v; do expect 0 "^pelmora $version\$" '' "$option"; done
+
+# Qt's own options (-platform, -style, ...) are known only once Qt is up, so an unknown
+# option is judged there, on a platform that needs no display.
+launch=(env QT_QPA_PLATFORM=offscreen)
+expect 2 '' "Unknown option 'no-such-option'.*" --no-such-option
+grep -q -- "pelmora --help" stderr || fail "the unknown option's message does not point to --help"
+exit $status

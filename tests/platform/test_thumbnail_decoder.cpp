@@ -1,0 +1,180 @@
+// Decoding straight to a smaller size: same checks and orientation as the full decode,
+// same size and close to the same pixels as decoding whole and resizing.
+#include "editing/core/Transforms.h"
+#include "platform/ImageCodec.h"
+#include "platform/Trace.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vips/vips8>
+
+using vips::VImage;
+
+namespace {
+
+VImage noise(int width, int height, double sigma, int seed) {
+    return VImage::gaussnoise(width, height, VImage::option()->set("sigma", sigma)->set("seed", seed));
+}
+
+// A smooth, photo-like picture: low-frequency colour with some grain, the same every time.
+VImage photoLike(int width, int height) {
+    const int w = width / 40 + 1, h = height / 40 + 1;
+    const VImage colour = VImage::bandjoin({noise(w, h, 60, 1), noise(w, h, 60, 2), noise(w, h, 60, 3)});
+    const VImage smooth = colour.resize(40).crop(0, 0, width, height);
+    return (smooth + noise(width, height, 6, 4))
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+QString saved(const TempFolder& folder, const QString& name, const VImage& image) {
+    const QString path = folder.file(name);
+    image.write_to_file(QFile::encodeName(path).constData());
+    return path;
+}
+
+// The mean absolute difference per channel of two images of the same size.
+double meanDifference(const Image& a, const Image& b) {
+    const QImage x = a.pixels().convertToFormat(QImage::Format_RGBA8888);
+    const QImage y = b.pixels().convertToFormat(QImage::Format_RGBA8888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int i = 0; i < x.width() * 4; ++i) sum += std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]);
+    return sum / (double(x.width()) * x.height() * 4);
+}
+
+struct Reduction {
+    const char* label;
+    const char* name;
+    QSize source;
+    QSizeF target;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reduction& r) { return out << r.label; }
+
+class ThumbnailReduction : public ::testing::TestWithParam<Reduction> {};
+
+// JPEG factors on both sides of the shrink-on-load steps, a PNG (no shrink-on-load), and a
+// size with another proportion.
+INSTANTIATE_TEST_SUITE_P(
+    Each, ThumbnailReduction,
+    ::testing::Values(Reduction{"JpegBy3", "a.jpg", {1200, 900}, {400, 300}},
+                      Reduction{"JpegBy5", "b.jpg", {2000, 1500}, {400, 300}},
+                      Reduction{"JpegBy10", "c.jpg", {2000, 1000}, {200, 100}},
+                      Reduction{"JpegOtherProportion", "d.jpg", {1600, 1200}, {300, 500}},
+                      Reduction{"Png", "e.png", {900, 600}, {301.5f, 200.25f}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(ThumbnailReduction, GivesTheRoundedSizeAndTheFullDecodesPixels) {
+    const Reduction& r = GetParam();
+    TempFolder folder;
+    const QString path = saved(folder, r.name, photoLike(r.source.width(), r.source.height()));
+    trace::Capture quiet;
+    QSizeF asked;
+    int calls = 0;
+    const ImagePtr fast = decodeImageFileForSize(path, [&](QSizeF size) {
+        asked = size;
+        ++calls;
+        return r.target;
+    });
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(asked, QSizeF(r.source));
+    EXPECT_EQ(fast->pixels().size(), QSize(std::lround(r.target.width()), std::lround(r.target.height())));
+
+    const ImagePtr whole = decodeImageFile(path);
+    ASSERT_TRUE(whole);
+    const ImagePtr reference = resizeImage(*whole, float(r.target.width()), float(r.target.height()));
+    EXPECT_LT(meanDifference(*fast, *reference), 1.0);
+}
+
+TEST(ThumbnailDecode, AsksWithTheUprightSizeAndTurnsTheImage) {
+    // Left half red, right half blue, stored sideways (to be turned a quarter clockwise).
+    const auto filled = [](std::vector<double> colour) {
+        return (VImage::black(150, 200) + colour).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    };
+    VImage sideways = filled({255, 0, 0}).join(filled({40, 40, 220}), VIPS_DIRECTION_HORIZONTAL);
+    sideways.set(VIPS_META_ORIENTATION, 6);
+    TempFolder folder;
+    const QString path = saved(folder, "turned.jpg", sideways);
+
+    QSizeF asked;
+    const ImagePtr image = decodeImageFileForSize(path, [&](QSizeF size) {
+        asked = size;
+        return QSizeF(50, 75);
+    });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(asked, QSizeF(200, 300));
+    ASSERT_EQ(image->pixels().size(), QSize(50, 75));
+    EXPECT_GT(image->pixels().pixelColor(25, 5).red(), 200);
+    EXPECT_GT(image->pixels().pixelColor(25, 70).blue(), 180);
+}
+
+TEST(ThumbnailDecode, KeepsTransparentPixelsClear) {
+    QImage picture = solidImage(200, 100, QColor(200, 30, 30)).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) picture.setPixelColor(x, y, Qt::transparent);
+    TempFolder folder;
+    const QString path = folder.saveImage("half.png", picture, "png");
+    const ImagePtr image = decodeImageFileForSize(path, [](QSizeF) { return QSizeF(50, 25); });
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->hasAlpha());
+    EXPECT_EQ(image->pixels().pixelColor(45, 12).alpha(), 0);
+    const QColor solid = image->pixels().pixelColor(5, 12);
+    EXPECT_EQ(solid.alpha(), 255);
+    EXPECT_NEAR(solid.red(), 200, 2);
+}
+
+// Not a reduction: the whole image, at its own size, for the caller to resize.
+struct WholeDecode {
+    const char* label;
+    const char* format;
+    QSizeF target;
+};
+
+std::ostream& operator<<(std::ostream& out, const WholeDecode& w) { return out << w.label; }
+
+class ThumbnailWhole : public ::testing::TestWithParam<WholeDecode> {};
+
+INSTANTIATE_TEST_SUITE_P(Each, ThumbnailWhole,
+                         ::testing::Values(WholeDecode{"Enlargement", "png", {120, 80}},
+                                           WholeDecode{"OneSideLarger", "jpg", {30, 200}},
+                                           WholeDecode{"SameSize", "png", {60, 40}},
+                                           WholeDecode{"Zero", "png", {0, 0}},
+                                           WholeDecode{"NotANumber", "jpg", {std::nan(""), 20}},
+                                           WholeDecode{"Bmp", "bmp", {30, 20}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(ThumbnailWhole, DecodesEverything) {
+    TempFolder folder;
+    const QString path = folder.saveImage(QStringLiteral("x.") + GetParam().format, solidImage(60, 40, Qt::green), GetParam().format);
+    int calls = 0;
+    const ImagePtr image = decodeImageFileForSize(path, [&](QSizeF size) {
+        ++calls;
+        EXPECT_EQ(size, QSizeF(60, 40));
+        return GetParam().target;
+    });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(image->pixels().size(), QSize(60, 40));
+}
+
+TEST(ThumbnailDecode, RefusesLikeTheFullDecodeBeforeAskingForASize) {
+    TempFolder folder;
+    const QString vast = folder.write("v.png", pngHeaderDeclaring(100000, 100000));
+    const QString svg = folder.write("s.jpg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)");
+    for (const QString& path : {vast, svg, folder.file("missing.jpg"), folder.mkdir("folder.png")}) {
+        trace::Capture capture;
+        bool asked = false;
+        EXPECT_FALSE(decodeImageFileForSize(path, [&](QSizeF) {
+            asked = true;
+            return QSizeF(1, 1);
+        })) << path.toStdString();
+        EXPECT_FALSE(asked);
+        ASSERT_EQ(capture.logMessages().size(), 1);
+        EXPECT_TRUE(capture.logMessages()[0].startsWith("Cannot open " + path + ": "));
+    }
+}
+
+}  // namespace
