@@ -73,10 +73,12 @@ struct OpenFigures {
     int columns = 0;
 };
 
-// A new browser, its root column painted, opening `folder`.
+// A new browser, its root column painted, opening `folder`. The window is wide enough for
+// every column, so the browser opens them without its scrolling animation.
 OpenFigures openInNewBrowser(const QString& folder) {
+    const int columns = int(folder.split('/', Qt::SkipEmptyParts).size()) + 1;
     FileBrowser browser;
-    browser.resize(1200, 700);
+    browser.resize(300 * (columns + 1), 700);
     browser.show();
     QApplication::processEvents();  // exposed and painted, so repaint() paints
     OpenFigures figures;
@@ -85,14 +87,14 @@ OpenFigures openInNewBrowser(const QString& folder) {
         browser.repaint();
     });
     QListView* column = columnFor(browser, folder);
-    if (!column) return figures;
+    if (!column || !column->isVisible()) return figures;
     figures.repaint = medianMilliseconds(10, [&] { column->viewport()->repaint(); });
     figures.toEnd = milliseconds([&] {
         column->scrollToBottom();
         column->viewport()->repaint();
     });
     figures.listings = browser.browserModel()->listingCount();
-    figures.columns = int(folder.split('/', Qt::SkipEmptyParts).size()) + 1;
+    figures.columns = columns;
     return figures;
 }
 
@@ -125,6 +127,10 @@ int main(int argc, char** argv) {
         toEnds.push_back(last.toEnd);
     }
 
+    if (last.columns == 0) {
+        std::fprintf(stderr, "browser-bench: the folder's column was not shown\n");
+        return 1;
+    }
     std::printf("folder: %s (%d files, %d rows)\n", qPrintable(folder), count, rows);
     std::printf("plain listing of the folder:          %8.1f ms\n", plainListing);
     std::printf("model listing, / down to the folder:  %8.1f ms\n", modelListing);

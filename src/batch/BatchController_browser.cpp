@@ -11,8 +11,11 @@ namespace {
 
 constexpr QSizeF kInspectorIconSize(128, 128);
 
-// Escaped, with runs of spaces kept: rich text would fold them into one.
-QString richText(const QString& plain) { return plain.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")); }
+// Escaped, with runs of spaces kept (rich text would fold them into one) and the line
+// still free to wrap at them.
+QString richText(const QString& plain) {
+    return QStringLiteral("<span style=\"white-space:pre-wrap\">") + plain.toHtmlEscaped() + QStringLiteral("</span>");
+}
 
 }  // namespace
 

@@ -94,7 +94,6 @@ int FileBrowser::selectedCellCount() const { return int(selectedCells().size());
 
 void FileBrowser::loadColumnZero() {
     model_->reload();
-    setRootIndex(QModelIndex());
 }
 
 QAbstractItemView* FileBrowser::createColumn(const QModelIndex& rootIndex) {

@@ -7,7 +7,8 @@ class FileBrowserModel;
 
 // The batch window's column browser over the whole file system. The first column always
 // lists "/"; selecting a folder opens its contents in the next column. Several entries
-// of one column can be selected at once.
+// of one column can be selected at once. The selection is the one of the browser's
+// selection model, which QColumnView shares with the column of the current entry.
 class FileBrowser : public QColumnView {
     Q_OBJECT
 public:
@@ -15,8 +16,9 @@ public:
 
     FileBrowserModel* browserModel() const { return model_; }
 
-    // "/" followed by the names of the selected folders down to the selected entry. With
-    // nothing selected, the path of the folder the last column shows.
+    // "/" followed by the names of the selected folders down to the selected entry (the
+    // current one when several are). With nothing selected, the folder of the entry
+    // last clicked.
     QString path() const;
     // Selects each folder down to `path`, opening their columns, and the last entry.
     // False when the path does not lead to a shown entry; it is then followed as far as
@@ -34,6 +36,7 @@ public:
 
 Q_SIGNALS:
     // A click in a column, on a row or beside the rows, once the selection follows it.
+    // (These hide the signals of QAbstractItemView that carry the index.)
     void clicked();
     // A double click on a row.
     void doubleClicked();

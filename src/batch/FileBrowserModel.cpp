@@ -20,14 +20,13 @@ struct FileBrowserModel::RowState {
 };
 
 struct FileBrowserModel::Entry {
-
     QString name;  // empty for the root, "/"
     Entry* parent = nullptr;
     int row = 0;
     bool isListed = false;
     std::vector<std::unique_ptr<Entry>> children;
     std::optional<RowState> state;  // worked out when the row is first shown
-    QPixmap icon;                // likewise, when it is first painted
+    QPixmap icon;                   // likewise, when it is first painted
 
     void forgetState() {
         state.reset();
@@ -211,30 +210,38 @@ void FileBrowserModel::relist(const QString& path) {
     const auto found = watched_.constFind(path);
     if (found == watched_.constEnd()) return;
     Entry& folder = **found;
-    if (!watcher_->directories().contains(path)) watcher_->addPath(path);  // a folder made anew
+    if (!watcher_->directories().contains(path)) watch(folder, path);  // removed and made anew
     const QStringList names = visibleNames(path);
     ++listingCount_;
-
-    // Rows that went away, run by run from the end so the rows before keep their numbers.
-    const QSet<QString> wanted(names.cbegin(), names.cend());
-    for (int last = int(folder.children.size()) - 1; last >= 0;) {
-        if (wanted.contains(folder.children[std::size_t(last)]->name)) {
-            --last;
-            continue;
-        }
-        int first = last;
-        while (first > 0 && !wanted.contains(folder.children[std::size_t(first - 1)]->name)) --first;
-        dropRows(folder, first, last);
-        last = first - 1;
-    }
+    dropRowsMissingFrom(folder, names);
     if (!keptInOrder(folder, names)) dropRows(folder, 0, int(folder.children.size()) - 1);
+    addRowsMissingFrom(folder, names);
 
-    // New names, each run before the next kept row.
+    // What is known of the rows may have changed with the folder (a mode, a link target).
+    for (const auto& child : folder.children) child->forgetState();
+    if (!folder.children.empty())
+        Q_EMIT dataChanged(index(0, 0, indexOf(folder)), index(int(folder.children.size()) - 1, 0, indexOf(folder)));
+}
+
+void FileBrowserModel::dropRowsMissingFrom(Entry& folder, const QStringList& names) {
+    const QSet<QString> wanted(names.cbegin(), names.cend());
+    const auto missing = [&](int row) { return !wanted.contains(folder.children[std::size_t(row)]->name); };
+    // Run by run from the end, so the rows before keep their numbers.
+    for (int last = int(folder.children.size()) - 1; last >= 0; --last) {
+        if (!missing(last)) continue;
+        int first = last;
+        while (first > 0 && missing(first - 1)) --first;
+        dropRows(folder, first, last);
+        last = first;
+    }
+}
+
+void FileBrowserModel::addRowsMissingFrom(Entry& folder, const QStringList& names) {
+    // The rows kept are in the order of `names`: each run of new names goes before the
+    // next kept row.
     std::size_t row = 0;
+    const auto kept = [&](qsizetype i) { return row < folder.children.size() && folder.children[row]->name == names[i]; };
     for (qsizetype next = 0; next < names.size();) {
-        const auto kept = [&](qsizetype i) {
-            return row < folder.children.size() && folder.children[row]->name == names[i];
-        };
         if (kept(next)) {
             ++row;
             ++next;
@@ -246,11 +253,6 @@ void FileBrowserModel::relist(const QString& path) {
         row += std::size_t(end - next);
         next = end;
     }
-
-    // What is known of the rows may have changed with the folder (a mode, a link target).
-    for (const auto& child : folder.children) child->forgetState();
-    if (!folder.children.empty())
-        Q_EMIT dataChanged(index(0, 0, indexOf(folder)), index(int(folder.children.size()) - 1, 0, indexOf(folder)));
 }
 
 void FileBrowserModel::dropRows(Entry& folder, int first, int last) {

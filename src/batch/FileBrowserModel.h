@@ -54,9 +54,11 @@ private:
     Entry& listed(Entry& folder) const;
     void watch(Entry& folder, const QString& path) const;
     void unwatch(const Entry& entry);
-    // Lists a changed folder again and applies the difference row by row, so selections
-    // and open columns stay.
+    // Lists a changed folder again and applies the difference as rows removed and
+    // inserted, so selections and open columns stay.
     void relist(const QString& folder);
+    void dropRowsMissingFrom(Entry& folder, const QStringList& names);
+    void addRowsMissingFrom(Entry& folder, const QStringList& names);
     void dropRows(Entry& folder, int first, int last);
     void addRows(Entry& folder, int row, const QStringList& names);
 

@@ -1,8 +1,10 @@
 #include "viewer/MainWindow.h"
 
+#include "batch/BatchWindow.h"
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
 #include "viewer/AppController.h"
+#include "viewer/HelpMenu.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
@@ -36,7 +38,8 @@ MainWindow::MainWindow(AppController& controller)
       sb_txt_images_(statusText(statusbar_)),
       sb_txt_resolution_(statusText(statusbar_)),
       save_view_(new SaveView(this)),
-      resize_window_(new ResizeWindow(this)) {
+      resize_window_(new ResizeWindow(this)),
+      batch_window_(new BatchWindow(resize_window_, this)) {
     save_view_->hide();
     setWindowTitle(QStringLiteral("Pelmora"));
     image_scroll_->setImageView(image_field_);
@@ -51,6 +54,7 @@ MainWindow::MainWindow(AppController& controller)
     resize(1024, 720);
     connectOutlets();
     buildMenus();
+    addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
     connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
 }
@@ -73,6 +77,7 @@ void MainWindow::connectOutlets() {
     controller_.save_format = save_view_->format();
     controller_.save_quality = save_view_->quality();
     controller_.resize_window = resize_window_;
+    controller_.batch_window = batch_window_;
     connect(save_view_->format(), &QComboBox::activated, &controller_,
             [this] { controller_.save_format_change(save_view_->format()); });
     connect(save_view_->stepper(), &Stepper::stepped, &controller_,
@@ -93,6 +98,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(addCommand("open", tr("&Open..."), {QKeySequence::Open}, &AppController::open));
     file->addAction(addCommand("save", tr("&Save As..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &AppController::save));
+    file->addAction(addCommand("batch", tr("&Batch..."), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &AppController::batch));
     file->addSeparator();
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setObjectName("quit");

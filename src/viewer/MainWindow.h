@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class AppController;
+class BatchWindow;
 class ImageScrollView;
 class MiImagen;
 class QAction;
@@ -41,5 +42,6 @@ private:
     QLabel* sb_txt_resolution_;
     SaveView* save_view_;
     ResizeWindow* resize_window_;
+    BatchWindow* batch_window_;
     QHash<QString, QAction*> actions_;
 };

@@ -112,6 +112,16 @@ void drawResize(QPainter& p) {
     p.drawPolyline(QPolygonF({{9.25, 2.75}, {13.25, 2.75}, {13.25, 6.75}}));
 }
 
+void drawSeparator(QPainter& p) {
+    stroke(p, kInk);
+    p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+}
+
+void drawSpace(QPainter& p) {
+    p.setPen(QPen(kInk, 1.0, Qt::DotLine));
+    p.drawRect(QRectF(2.5, 4.5, 11, 7));
+}
+
 using Drawing = void (*)(QPainter&);
 
 const std::map<QString, Drawing>& drawings() {
@@ -167,3 +177,7 @@ QIcon toolIcon(const QString& name) {
     const auto found = drawings().find(name);
     return found == drawings().end() ? QIcon() : QIcon(new ToolIconEngine(found->second));
 }
+
+QIcon separatorIcon() { return QIcon(new ToolIconEngine(drawSeparator)); }
+
+QIcon spaceIcon() { return QIcon(new ToolIconEngine(drawSpace)); }

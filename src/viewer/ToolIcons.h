@@ -8,3 +8,8 @@
 // "tool_zoom.png", "tool_fullscreen.png", "tool_resize.png"). They are drawn at whatever
 // size and pixel density they are shown at; an unknown name gives a null icon.
 QIcon toolIcon(const QString& name);
+
+// The customisation palette's pictures for a separator (a bar) and a fixed space (an empty
+// dotted box), in the same style.
+QIcon separatorIcon();
+QIcon spaceIcon();

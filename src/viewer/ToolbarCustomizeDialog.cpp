@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kIconSide = 16;
+
 QListWidgetItem* entryFor(const QString& identifier) {
     auto* entry = new QListWidgetItem;
     entry->setData(Qt::UserRole, identifier);
@@ -20,8 +22,10 @@ QListWidgetItem* entryFor(const QString& identifier) {
         entry->setIcon(toolIcon(QLatin1String(spec->image)));
     } else if (identifier == kSeparatorItemIdentifier) {
         entry->setText(QObject::tr("Separator"));
+        entry->setIcon(separatorIcon());
     } else if (identifier == kSpaceItemIdentifier) {
         entry->setText(QObject::tr("Space"));
+        entry->setIcon(spaceIcon());
     } else {
         entry->setText(identifier);
     }
@@ -31,7 +35,7 @@ QListWidgetItem* entryFor(const QString& identifier) {
 QListWidget* newList(const QString& name) {
     auto* list = new QListWidget;
     list->setObjectName(name);
-    list->setIconSize(QSize(16, 16));
+    list->setIconSize(QSize(kIconSide, kIconSide));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
 }
@@ -69,6 +73,7 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(ToolbarCustomization customizatio
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(arrangement_, 1, 2);
     grid->addWidget(closing, 2, 0, 1, 3);
+    resize(560, 440);
 
     connect(palette_, &QListWidget::itemDoubleClicked, this, &ToolbarCustomizeDialog::addSelected);
     connect(palette_, &QListWidget::currentRowChanged, this, &ToolbarCustomizeDialog::updateButtons);

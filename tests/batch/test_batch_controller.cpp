@@ -1,7 +1,10 @@
 // The batch window's job list, options and run, through its controller.
 #include "batch/BatchController.h"
 #include "batch/BatchWindow.h"
+#include "batch/FileBrowser.h"
 #include "batch/JobListModel.h"
+#include "viewer/AppController.h"
+#include "viewer/MainWindow.h"
 #include "dialogs/RenameController.h"
 #include "dialogs/RenameWindow.h"
 #include "dialogs/ResizeChecker.h"
@@ -12,7 +15,9 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,4 +235,28 @@ TEST_F(BatchSetup, InvalidRenamePatternDoesNotStartTheRun) {
     c->bt_start(nullptr);
     EXPECT_TRUE(c->label_log->text().contains("pattern")) << c->label_log->text().toStdString();
     EXPECT_FALSE(QFileInfo::exists(temp.file("out/image01.jpg")));
+}
+
+TEST(BatchFromViewer, OpensAtTheViewersFolderAndSaysGoodbye) {
+    trace::Capture capture;
+    TempFolder temp;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(temp.path());  // the viewer's trace file goes there
+    AppController controller;
+    MainWindow window(controller);
+    controller.awakeFromNib();
+    const QString picture = temp.saveImage("album/a.png", solidImage(8, 8, Qt::red), "png");
+    controller.openfile(picture);
+    BatchController* batch = controller.batch_window->delegate();
+    QString shownPath;
+    QTimer::singleShot(0, batch, [&] {
+        shownPath = batch->filebrowser->path();
+        batch->bt_cancel(nullptr);
+    });
+    capture.clear();
+    window.action("batch")->trigger();
+    EXPECT_EQ(shownPath, temp.file("album"));
+    EXPECT_EQ(capture.outLines(), QStringList({"Adios"}));
+    EXPECT_FALSE(controller.batch_window->isVisible());
+    QDir::setCurrent(previous);
 }

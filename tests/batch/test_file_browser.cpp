@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -190,6 +191,19 @@ TEST_F(BrowserModel, AFolderChangedOnDiskIsListedAgainKeepingTheSelection) {
     EXPECT_EQ(rowNames(model, folder), visibleNames(pictures));
     ASSERT_EQ(selection.selectedIndexes().size(), 1);
     EXPECT_EQ(selection.selectedIndexes().first().data().toString(), "sub");
+}
+
+TEST_F(BrowserModel, AListedFolderRemovedAndMadeAgainIsListedAnew) {
+    FileBrowserModel model;
+    const QModelIndex folder = indexFor(model, pictures);
+    ASSERT_EQ(model.rowCount(indexFor(model, picture("sub"))), 1);
+    ASSERT_TRUE(QDir(picture("sub")).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(folder) == 4; }));
+
+    temp.write("Pictures/sub/one.png", "x");
+    temp.write("Pictures/sub/two.png", "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(folder) == 5; }));
+    EXPECT_EQ(rowNames(model, indexFor(model, picture("sub"))), QStringList({"one.png", "two.png"}));
 }
 
 TEST_F(BrowserModel, ARowIsDescribedAgainWhenItsFolderChanges) {
