@@ -24,15 +24,6 @@ QString complaintAbout(PatternProblem problem) {
     return {};
 }
 
-// Cut toward zero. Casting NaN or a float beyond the qint32 range is undefined, so NaN
-// reads as 0 and anything beyond the range saturates at its end.
-qint32 wholeNumber(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value < -2147483648.0f) return INT_MIN;
-    return qint32(value);
-}
-
 template <typename Action>
 void wire(RenameController* target, QLineEdit* field, Action action) {
     if (field)

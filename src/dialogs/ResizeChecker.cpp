@@ -10,21 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
 
 // Cut toward zero for display. Casting NaN or an out-of-range float to int is undefined,
 // so NaN shows as 0 and anything beyond the int range saturates.
-int wholePart(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value < -2147483648.0f) return INT_MIN;
-    return int(value);
-}
-
-QString pixelsText(float w, float h) { return QString::asprintf("%d x %d pixels", wholePart(w), wholePart(h)); }
+QString pixelsText(float w, float h) { return QString::asprintf("%d x %d pixels", wholeNumber(w), wholeNumber(h)); }
 
 // Absent controls read as 0 and ignore what they are told, so an unconnected outlet is harmless.
 float numberIn(const QObject* field) {
