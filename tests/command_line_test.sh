@@ -29,9 +29,14 @@ launch=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 for option in --help -h; do expect 0 'Usage: .*\[FILE\|FOLDER\.\.\.\]' '' "$option"; done
 for option in --version -v; do expect 0 "^pelmora $version\$" '' "$option"; done
 
-# Qt's own options (-platform, -style, ...) are known only once Qt is up, so an unknown
-# option is judged there, on a platform that needs no display.
-launch=(env QT_QPA_PLATFORM=offscreen)
-expect 2 '' "Unknown option 'no-such-option'.*" --no-such-option
-grep -q -- "pelmora --help" stderr || fail "the unknown option's message does not point to --help"
+# An unknown option is refused before Qt needs a display, and also once Qt is up.
+for launch in "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" "env QT_QPA_PLATFORM=offscreen"; do
+  read -ra launch <<<"$launch"
+  expect 2 '' "Unknown option 'no-such-option'.*" --no-such-option
+  grep -q -- "pelmora --help" stderr || fail "the unknown option's message does not point to --help"
+done
+# Qt's own options pass through to Qt.
+mkdir -m 700 "$work/runtime"
+launch=(env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime")
+expect 0 "^pelmora $version\$" '' -platform offscreen --version
 exit $status

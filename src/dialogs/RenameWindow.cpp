@@ -1,6 +1,7 @@
 #include "dialogs/RenameWindow.h"
 
 #include "dialogs/FloatField.h"
+#include "dialogs/OkCancelButtons.h"
 #include "dialogs/RenameController.h"
 
 #include <QDialogButtonBox>
@@ -41,14 +42,7 @@ void RenameWindow::buildControls() {
     form->addRow(tr("Increment:"), c.txt_inc);
     form->addRow(tr("Sample:"), c.txt_sample);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    ok->setObjectName(QStringLiteral("ok"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, controller_, [this, ok] { controller_->ok(ok); });
-    connect(cancel, &QPushButton::clicked, controller_, [this, cancel] { controller_->cancel(cancel); });
+    QDialogButtonBox* buttons = okCancelButtons(controller_, &RenameController::ok, &RenameController::cancel);
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);

@@ -1,6 +1,7 @@
 #include "dialogs/ResizeWindow.h"
 
 #include "dialogs/FloatField.h"
+#include "dialogs/OkCancelButtons.h"
 #include "dialogs/RadioMatrix.h"
 #include "dialogs/ResizeChecker.h"
 
@@ -89,14 +90,7 @@ void ResizeWindow::buildControls() {
     newSize->addWidget(new QLabel(tr("New size:")));
     newSize->addWidget(c.new_size, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    ok->setObjectName(QStringLiteral("ok"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, checker_, [this, ok] { checker_->ok(ok); });
-    connect(cancel, &QPushButton::clicked, checker_, [this, cancel] { checker_->cancel(cancel); });
+    QDialogButtonBox* buttons = okCancelButtons(checker_, &ResizeChecker::ok, &ResizeChecker::cancel);
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(grid);

@@ -16,8 +16,28 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// Qt's own options, which QApplication takes out of the arguments once it is up.
+bool isQtOption(const QString& name) {
+    static const QStringList names = {
+        QStringLiteral("platform"),   QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),     QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),          QStringLiteral("session"),
+        QStringLiteral("display"),    QStringLiteral("geometry"),           QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("widgetcount"),        QStringLiteral("qmljsdebugger"),
+        QStringLiteral("nograb"),     QStringLiteral("dograb"),             QStringLiteral("sync"),
+        QStringLiteral("name"),       QStringLiteral("title"),              QStringLiteral("visual"),
+        QStringLiteral("ncols"),      QStringLiteral("cmap")};
+    return names.contains(name.section(QLatin1Char('='), 0, 0));
+}
+
+void refuse(const QCommandLineParser& parser) {
+    print(stderr, QStringLiteral("pelmora: %1\nTry 'pelmora --help' for more information.\n").arg(parser.errorText()));
+}
+
 // The viewer's options; the parser's help text is made from them.
 void describe(QCommandLineParser& parser) {
+    // "-platform xcb" is one of Qt's options, not seven single-letter ones.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Pelmora: look through folders of images, turn, mirror, grey and resize them, and save them."));
     parser.addPositionalArgument(QStringLiteral("path"),
@@ -47,8 +67,15 @@ std::optional<int> answerQuestion(const QCommandLineParser& parser) {
 std::optional<int> answerBeforeDisplay(const QStringList& arguments) {
     QCommandLineParser parser;
     describe(parser);
-    if (!parser.parse(arguments)) return std::nullopt;
-    return answerQuestion(parser);
+    if (parser.parse(arguments)) return answerQuestion(parser);
+    // Qt's options are judged once Qt is up; anything else is refused now, before Qt
+    // would need a display.
+    for (const QString& name : parser.unknownOptionNames())
+        if (!isQtOption(name)) {
+            refuse(parser);
+            return 2;
+        }
+    return std::nullopt;
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -56,7 +83,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     describe(parser);
     CommandLine result;
     if (!parser.parse(arguments)) {
-        print(stderr, QStringLiteral("pelmora: %1\nTry 'pelmora --help' for more information.\n").arg(parser.errorText()));
+        refuse(parser);
         result.exitCode = 2;
         return result;
     }
