@@ -59,13 +59,13 @@ QStringList AppController::toolbarDefaultItemIdentifiers() const {
 }
 
 std::unique_ptr<QAction> AppController::toolbarItemForIdentifier(const QString& identifier, bool) {
-    const ToolbarItemSpec* spec = findToolbarItem(identifier);
-    if (!spec) return nullptr;
-    auto item = std::make_unique<QAction>(toolIcon(QLatin1String(spec->image)), QString::fromUtf8(spec->label));
+    const ToolbarItemDescription* described = findToolbarItem(identifier);
+    if (!described) return nullptr;
+    auto item = std::make_unique<QAction>(toolIcon(QLatin1String(described->image)), QString::fromUtf8(described->label));
     item->setObjectName(identifier);
-    item->setToolTip(QString::fromUtf8(spec->tooltip));
+    item->setToolTip(QString::fromUtf8(described->tooltip));
     QAction* sender = item.get();
-    const auto command = spec->command;
+    const auto command = described->command;
     connect(sender, &QAction::triggered, this, [this, sender, command] { (this->*command)(sender); });
     return item;
 }

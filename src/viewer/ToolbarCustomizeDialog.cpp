@@ -17,9 +17,9 @@ constexpr int kIconSide = 16;
 QListWidgetItem* entryFor(const QString& identifier) {
     auto* entry = new QListWidgetItem;
     entry->setData(Qt::UserRole, identifier);
-    if (const ToolbarItemSpec* spec = findToolbarItem(identifier)) {
-        entry->setText(QString::fromUtf8(spec->label));
-        entry->setIcon(toolIcon(QLatin1String(spec->image)));
+    if (const ToolbarItemDescription* described = findToolbarItem(identifier)) {
+        entry->setText(QString::fromUtf8(described->label));
+        entry->setIcon(toolIcon(QLatin1String(described->image)));
     } else if (identifier == kSeparatorItemIdentifier) {
         entry->setText(QObject::tr("Separator"));
         entry->setIcon(separatorIcon());

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::array<ToolbarItemSpec, 10> kItems = {{
+const std::array<ToolbarItemDescription, 10> kItems = {{
     {"Save Image", "Save", "Save Image", "tool_save.png", &AppController::save},
     {"First Image", "First", "First Image", "tool_first.png", &AppController::primera},
     {"Previous Image", "Previous", "Previous Image", "tool_prev.png", &AppController::anterior},
@@ -21,10 +21,10 @@ const std::array<ToolbarItemSpec, 10> kItems = {{
 
 }  // namespace
 
-std::span<const ToolbarItemSpec> toolbarItemTable() { return kItems; }
+std::span<const ToolbarItemDescription> toolbarItemTable() { return kItems; }
 
-const ToolbarItemSpec* findToolbarItem(const QString& identifier) {
-    for (const ToolbarItemSpec& item : kItems)
+const ToolbarItemDescription* findToolbarItem(const QString& identifier) {
+    for (const ToolbarItemDescription& item : kItems)
         if (identifier == QLatin1String(item.identifier)) return &item;
     return nullptr;
 }

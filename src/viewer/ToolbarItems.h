@@ -14,7 +14,7 @@ inline constexpr QLatin1String kSeparatorItemIdentifier("NSToolbarSeparatorItem"
 inline constexpr QLatin1String kSpaceItemIdentifier("NSToolbarSpaceItem");
 
 // One item the viewer offers for its toolbar: the command it sends and how it looks.
-struct ToolbarItemSpec {
+struct ToolbarItemDescription {
     const char* identifier;
     const char* label;    // also its name in the customisation palette
     const char* tooltip;
@@ -23,10 +23,10 @@ struct ToolbarItemSpec {
 };
 
 // The items, in the order in which identifiers are looked up.
-std::span<const ToolbarItemSpec> toolbarItemTable();
+std::span<const ToolbarItemDescription> toolbarItemTable();
 
 // The item whose identifier equals `identifier` exactly, or null.
-const ToolbarItemSpec* findToolbarItem(const QString& identifier);
+const ToolbarItemDescription* findToolbarItem(const QString& identifier);
 
 // Whether `identifier` names a separator or a space.
 bool isToolbarSpacing(const QString& identifier);
