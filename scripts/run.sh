@@ -15,9 +15,5 @@ fi
 
 shot="$root/build/pelmora-screenshot.png"
 echo "No display found: running Pelmora on a virtual display (Xvfb) instead."
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$1" "$2" & viewer=$!
-  "$3" "$4" --wait-title "Pelmora" --timeout 30; status=$?
-  kill "$viewer" 2>/dev/null; wait "$viewer" 2>/dev/null
-  exit $status' _ "$root/build/pelmora" "$target" "$root/build/pelmora-grab" "$shot"
+bash "$root/scripts/xvfb-screenshot.sh" "$root/build/pelmora" "$target" "$shot" "Pelmora"
 echo "Screenshot of the viewer saved to: $shot"

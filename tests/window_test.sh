@@ -2,18 +2,14 @@
 # Starts the real viewer in a real window on a virtual X display and checks that the
 # screen shows its image: a magenta picture must cover a good part of it.
 set -euo pipefail
-viewer=$1 grab=$2
+viewer=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 vips black "$work/black.v" 600 400 --bands 3
 vips linear "$work/black.v" "$work/magenta.png" "1 1 1" "255 0 255" --uchar
 rm "$work/black.v"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$1" "$2" & viewer=$!
-  "$3" "$4" --wait-title "Pelmora: magenta.png" --timeout 30; status=$?
-  kill "$viewer" 2>/dev/null; wait "$viewer" 2>/dev/null
-  exit $status' _ "$viewer" "$work" "$grab" "$work/shot.png"
+bash "$(dirname "$0")/../scripts/xvfb-screenshot.sh" "$viewer" "$work" "$work/shot.png" "Pelmora: magenta.png"
 
 vips relational_const "$work/shot.png" "$work/eq.v" equal "255 0 255"
 vips bandbool "$work/eq.v" "$work/all.v" and
