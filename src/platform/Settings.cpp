@@ -45,4 +45,19 @@ float resizedWidth() { return store().value(kResizedWidth).toFloat(); }
 
 float resizedHeight() { return store().value(kResizedHeight).toFloat(); }
 
+QString toolbarArrangementKey(const QString& toolbarIdentifier) {
+    return QStringLiteral("Toolbars/") + toolbarIdentifier;
+}
+
+std::optional<QStringList> toolbarArrangement(const QString& toolbarIdentifier) {
+    const QSettings s = store();
+    const QString key = toolbarArrangementKey(toolbarIdentifier);
+    if (!s.contains(key)) return std::nullopt;
+    return s.value(key).toStringList();
+}
+
+void setToolbarArrangement(const QString& toolbarIdentifier, const QStringList& identifiers) {
+    store().setValue(toolbarArrangementKey(toolbarIdentifier), identifiers);
+}
+
 }  // namespace settings

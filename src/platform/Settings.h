@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <QVariant>
 
 // The preferences, kept by QSettings under the organisation and application "Pelmora"
@@ -20,5 +22,12 @@ void setOpenFolder(const QString& folder);
 void setResizedDimensions(float width, float height);
 float resizedWidth();
 float resizedHeight();
+
+// The user's arrangement of a toolbar (its item identifiers in order), under the key
+// "Toolbars/" + the toolbar's identifier. Nothing when none was saved; an empty list is an
+// arrangement the user chose.
+std::optional<QStringList> toolbarArrangement(const QString& toolbarIdentifier);
+void setToolbarArrangement(const QString& toolbarIdentifier, const QStringList& identifiers);
+QString toolbarArrangementKey(const QString& toolbarIdentifier);
 
 }  // namespace settings

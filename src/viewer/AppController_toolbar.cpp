@@ -1,7 +1,7 @@
 // The toolbar: its settings, the items it may hold and their arrangement.
+#include "platform/Settings.h"
 #include "viewer/AppController.h"
 #include "viewer/ToolIcons.h"
-#include "viewer/ToolbarArrangement.h"
 #include "viewer/ToolbarCustomizeDialog.h"
 #include "viewer/ToolbarItems.h"
 
@@ -84,7 +84,7 @@ void AppController::setToolbar() {
     toolbar->setFloatable(false);
     // Flat: no line between the toolbar and the image below it.
     toolbar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; }"));
-    arrange(*toolbar, savedToolbarArrangement(kToolbarIdentifier).value_or(toolbarDefaultItemIdentifiers()), *this);
+    arrange(*toolbar, settings::toolbarArrangement(kToolbarIdentifier).value_or(toolbarDefaultItemIdentifiers()), *this);
     window->addToolBar(Qt::TopToolBarArea, toolbar);
 }
 
@@ -94,7 +94,7 @@ void AppController::customize_toolbar(QObject*) {
     const std::optional<QStringList> chosen = runToolbarCustomization(arrangementOf(*toolbar));
     if (!chosen) return;
     arrange(*toolbar, *chosen, *this);
-    saveToolbarArrangement(kToolbarIdentifier, arrangementOf(*toolbar));
+    settings::setToolbarArrangement(kToolbarIdentifier, arrangementOf(*toolbar));
 }
 
 std::optional<QStringList> AppController::defaultToolbarCustomization(const QStringList& current) {

@@ -1,8 +1,8 @@
 // The toolbar: its settings and items, the commands they send, the pictures, and the
 // arrangement the user makes, kept from one start to the next.
 #include "dialogs/ResizeWindow.h"
+#include "platform/Settings.h"
 #include "viewer/ToolIcons.h"
-#include "viewer/ToolbarArrangement.h"
 #include "viewer/ToolbarCustomization.h"
 #include "viewer/ToolbarCustomizeDialog.h"
 #include "viewer/ToolbarItems.h"
@@ -27,7 +27,7 @@ const QStringList kAllowed = {"First Image", "Previous Image", space,          "
                               "Last Image",  sep,              "Rotate Left",  "Rotate Right",
                               "Fit/Full Image", "Enter/Exit Full Screen", "Resize Image", "Save Image"};
 
-QSettings settings() { return QSettings("Pelmora", "Pelmora"); }
+QSettings preferences() { return QSettings("Pelmora", "Pelmora"); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ protected:
         ViewerFixture::TearDown();
         forgetArrangement();
     }
-    static void forgetArrangement() { settings().remove(toolbarArrangementKey("My Document Toolbar Identifier")); }
+    static void forgetArrangement() { preferences().remove(settings::toolbarArrangementKey("My Document Toolbar Identifier")); }
 
     QToolBar* toolbar() const { return window->findChild<QToolBar*>("My Document Toolbar Identifier"); }
     QStringList arrangement() const {
@@ -184,7 +184,7 @@ TEST_F(Toolbar, CustomizedArrangementIsAppliedAndComesBackAtTheNextStart) {
     window->action("customize_toolbar")->trigger();
     EXPECT_EQ(offered, kDefaults);
     EXPECT_EQ(arrangement(), chosen);
-    EXPECT_EQ(settings().value("Toolbars/My Document Toolbar Identifier").toStringList(), chosen);
+    EXPECT_EQ(preferences().value("Toolbars/My Document Toolbar Identifier").toStringList(), chosen);
 
     restart();
     EXPECT_EQ(arrangement(), chosen);
@@ -196,7 +196,7 @@ TEST_F(Toolbar, CancelledCustomizationChangesNothing) {
     controller->runToolbarCustomization = [](const QStringList&) { return std::optional<QStringList>(); };
     controller->customize_toolbar();
     EXPECT_EQ(arrangement(), kDefaults);
-    EXPECT_FALSE(settings().contains("Toolbars/My Document Toolbar Identifier"));
+    EXPECT_FALSE(preferences().contains("Toolbars/My Document Toolbar Identifier"));
 }
 
 TEST_F(Toolbar, StoredArrangementKeepsOnlyTheItemsItNames) {
@@ -210,7 +210,7 @@ TEST_F(Toolbar, StoredArrangementKeepsOnlyTheItemsItNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.join(',').toStdString());
-        saveToolbarArrangement("My Document Toolbar Identifier", c.stored);
+        settings::setToolbarArrangement("My Document Toolbar Identifier", c.stored);
         restart();
         EXPECT_EQ(arrangement(), c.shown);
     }
