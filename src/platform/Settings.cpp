@@ -8,6 +8,7 @@ namespace settings {
 namespace {
 
 const char* const kMaxImagePixels = "Decoding/MaxImagePixels";
+const char* const kBatchWorkers = "Batch/Workers";
 const char* const kOpenFolder = "Viewer/OpenFolder";
 const char* const kResizedWidth = "RES_WIDTH";
 const char* const kResizedHeight = "RES_HEIGHT";
@@ -29,6 +30,14 @@ qint64 maxImagePixels() {
 }
 
 void setMaxImagePixels(qint64 pixels) { put(kMaxImagePixels, pixels); }
+
+int batchWorkers() {
+    bool ok = false;
+    const int value = store().value(kBatchWorkers).toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+void setBatchWorkers(int workers) { put(kBatchWorkers, workers); }
 
 QString openFolder() { return store().value(kOpenFolder).toString(); }
 

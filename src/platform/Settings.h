@@ -13,6 +13,10 @@ namespace settings {
 qint64 maxImagePixels();
 void setMaxImagePixels(qint64 pixels);
 
+// How many images the batch window converts at once; 0 (the default) means one per core.
+int batchWorkers();
+void setBatchWorkers(int workers);
+
 // The folder the open dialog starts in: the one last opened from.
 QString openFolder();
 void setOpenFolder(const QString& folder);

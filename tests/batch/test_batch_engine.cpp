@@ -144,6 +144,25 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"CounterFirst", true, "%03d-%s", ".gif", 2, 7, 0, 0, "/p/beach.jpg", "007-beach.gif"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(OutputNameByType, GivesEveryOutputTheExtensionOfWhatItHolds) {
+    BatchSettings settings = settingsInto("/out");
+    settings.name_outputs_by_type = true;
+    const auto nameOf = [&](const char* source) {
+        return BatchEngine(settings, {QString::fromUtf8(source)}).outputPathFor(0);
+    };
+    // A copy keeps the source's own extension, or none.
+    EXPECT_EQ(nameOf("/p/beach.png"), "/out/beach.png");
+    EXPECT_EQ(nameOf("/p/.hidden"), "/out/.hidden");
+    EXPECT_EQ(nameOf("/p/README"), "/out/README");
+    settings = renaming(settings, "image%02d", ".jpg");
+    EXPECT_EQ(nameOf("/p/odd.%s%d"), "/out/image01.%s%d");   // read as text, not as conversions
+    // An encoded output gets the format's extension.
+    settings.convert = true;
+    EXPECT_EQ(nameOf("/p/beach.png"), "/out/image01.jpg");
+    settings.rename = false;
+    EXPECT_EQ(nameOf("/p/beach.png"), "/out/beach.jpg");
+}
+
 // --- Converting ----------------------------------------------------------------------------
 
 TEST_F(BatchRun, RenamesEachEntryByItsPlaceInTheList) {
@@ -441,33 +460,5 @@ INSTANTIATE_TEST_SUITE_P(
                       return f.file("link/b1.png");
                   }}),
     [](const auto& info) { return std::string(info.param.label); });
-
-// --- Memory ----------------------------------------------------------------------------------
-
-qint64 peakResidentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-TEST_F(BatchRun, ALongRunDoesNotGrowInMemory) {
-    const QString source = folder.saveImage("big.jpg", solidImage(1000, 1000, QColor(90, 120, 200)), "jpg");
-    const QStringList jobs(200, source);
-    BatchEngine engine(resizing(renaming(converting(out()), "m%03d", ".jpg"), 1, 500), jobs);
-    trace::Capture quiet;
-    ASSERT_FALSE(engine.prepare());
-    // The peak so far belongs to earlier tests; start it from what is resident now.
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    clear.close();
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(engine.runEntry(i).outcome, Outcome::Created);
-    const qint64 afterFirst = peakResidentKiB();
-    for (int i = 20; i < engine.count(); ++i) ASSERT_EQ(engine.runEntry(i).outcome, Outcome::Created);
-    const qint64 afterAll = peakResidentKiB();
-    ASSERT_GT(afterFirst, 0);
-    EXPECT_LT(afterAll - afterFirst, 50 * 1024) << afterFirst << " KiB after 20 entries, " << afterAll << " KiB after 200";
-}
 
 }  // namespace

@@ -33,3 +33,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 // The start of a PNG file whose header declares `w` x `h` pixels (valid signature and
 // IHDR checksum, no pixel data): a decoder must refuse it before allocating anything.
 QByteArray pngHeaderDeclaring(quint32 w, quint32 h);
+
+// The process's peak resident memory in KiB (-1 when unknown), and a fresh start for it,
+// so a test can see what one stretch of work added.
+qint64 peakResidentKiB();
+void restartPeakResident();

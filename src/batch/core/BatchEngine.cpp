@@ -7,6 +7,9 @@
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 
+#include <QFileInfo>
+#include <exception>
+
 using Outcome = BatchEntryResult::Outcome;
 
 namespace {
@@ -83,6 +86,16 @@ std::optional<QString> BatchEngine::prepare() {
     QString error;
     if (!batchfiles::makeFolder(settings_.outdir, &error))
         return QStringLiteral("The output folder %1 cannot be created: %2.").arg(settings_.outdir, error);
+
+    laterSources_.emplace(jobs_);
+    QStringList outputs;
+    std::vector<bool> alone(jobs_.size(), false);
+    const bool copying = !settings_.convert && !settings_.resize;
+    for (int i = 0; i < count(); ++i) {
+        outputs << outputPathFor(i);
+        alone[i] = copying && QFileInfo(jobs_[i]).isDir();
+    }
+    order_ = EntryOrder(jobs_, outputs, alone);
     return std::nullopt;
 }
 
@@ -90,8 +103,17 @@ QString BatchEngine::outputPathFor(int index) const {
     return paths::appendingPathComponent(settings_.outdir, outputName(settings_, jobs_.at(index), index));
 }
 
-BatchEntryResult BatchEngine::runEntry(int index) {
-    if (!laterSources_) laterSources_.emplace(jobs_);
+BatchEntryResult BatchEngine::runEntry(int index) const {
+    try {
+        return processEntry(index);
+    } catch (const std::exception& e) {   // out of memory, most likely
+        trace::log(QStringLiteral("Cannot convert %1: %2").arg(jobs_.at(index), QString::fromLocal8Bit(e.what())));
+        return resultFor(Outcome::Unwritable, jobs_.at(index), outputPathFor(index));
+    }
+}
+
+BatchEntryResult BatchEngine::processEntry(int index) const {
+    Q_ASSERT(laterSources_);
     const QString source = jobs_.at(index);
     const QString output = outputPathFor(index);
     const bool existed = files::fileExists(output);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/core/EntryOrder.h"
 #include "batch/core/LaterSources.h"
 #include "platform/ImageCodec.h"
 
@@ -25,6 +26,9 @@ struct BatchSettings {
     qint32 inc = 0;
     QString extension = QStringLiteral(".jpg");   // appended to renamed outputs
     QString outdir;                 // the output folder
+    // Outputs named after their source get an extension too: that of the format, or the
+    // source's own for a copy; a renamed copy keeps the source's extension as well.
+    bool name_outputs_by_type = false;
 };
 
 // How one entry ended.
@@ -44,25 +48,34 @@ struct BatchEntryResult {
 };
 
 // The batch run without any window: settings and a job list in, files and log lines out.
-// Entries are processed one at a time, in list order; nothing of one entry outlives it.
+// Nothing of one entry outlives it. Entries may run on several threads at once, as long as
+// each starts only after the entries `order()` names for it have finished: then the files
+// and lines are those of running the entries one after another, in list order.
 class BatchEngine {
 public:
     BatchEngine(BatchSettings settings, QStringList jobs);
 
     // Checks what the whole run needs before anything is written: a valid rename pattern
-    // when renaming, and the output folder, created with its parents when missing.
+    // when renaming, and the output folder, created with its parents when missing; then
+    // looks at the sources and outputs as they are at the start.
     // Returns the reason the run cannot start, or nothing when it can.
     std::optional<QString> prepare();
 
     int count() const { return int(jobs_.size()); }
     // The output path of entry `index` (its name from the rename settings or the source).
     QString outputPathFor(int index) const;
-    // Processes entry `index`: copies it, or decodes, resizes and encodes it, and writes
-    // the output atomically. Never destroys a source that a later entry still needs.
-    BatchEntryResult runEntry(int index);
+    // Which entries must wait for which (after prepare()).
+    const EntryOrder& order() const { return order_; }
+    // Processes entry `index` (after prepare()): copies it, or decodes, resizes and encodes
+    // it, and writes the output atomically. Never destroys a source that a later entry still
+    // needs. Safe to call from several threads for entries that need not wait for each other.
+    BatchEntryResult runEntry(int index) const;
 
 private:
+    BatchEntryResult processEntry(int index) const;
+
     BatchSettings settings_;
     QStringList jobs_;
-    std::optional<LaterSources> laterSources_;   // made by the first entry
+    std::optional<LaterSources> laterSources_;
+    EntryOrder order_;
 };

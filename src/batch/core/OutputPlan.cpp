@@ -7,12 +7,27 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The extension a renamed output gets, and one named after its source when outputs are
+// named by type.
+QString extensionFor(const BatchSettings& settings, const QString& name, const QString& base) {
+    if (!settings.name_outputs_by_type || settings.convert || settings.resize) return settings.extension;
+    return name.mid(base.size());   // what naming after the source took off, dot included
+}
+
+}  // namespace
+
 QString outputName(const BatchSettings& settings, const QString& source, int index) {
-    const QString base = paths::deletingPathExtension(paths::lastPathComponent(source));
-    if (!settings.rename) return base;
-    // A counter-only format has no "%s", so the name is simply not used.
-    return expandNameFormat(settings.newname + settings.extension,
-                            counterFor(settings.start_value, settings.inc, index), base);
+    const QString name = paths::lastPathComponent(source);
+    const QString base = paths::deletingPathExtension(name);
+    if (!settings.rename) return settings.name_outputs_by_type ? base + extensionFor(settings, name, base) : base;
+    // A counter-only format has no "%s", so the name is simply not used. A source's own
+    // extension may hold a "%", which the format must not read as a conversion.
+    QString extension = extensionFor(settings, name, base);
+    extension.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return expandNameFormat(settings.newname + extension, counterFor(settings.start_value, settings.inc, index),
+                            base);
 }
 
 QSizeF targetSize(const BatchSettings& settings, QSizeF source) {
