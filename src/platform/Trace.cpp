@@ -14,6 +14,7 @@ namespace {
 // Guards the capture chain and keeps lines from different threads whole.
 std::mutex mutex;
 Capture* active = nullptr;
+bool droppingLines = false;
 
 void put(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -37,8 +38,13 @@ void write(const QString& text) {
     const std::lock_guard lock(mutex);
     if (active)
         active->out_ += bytes;
-    else
+    else if (!droppingLines)
         put(stdout, bytes);
+}
+
+void dropLines(bool drop) {
+    const std::lock_guard lock(mutex);
+    droppingLines = drop;
 }
 
 void log(const QString& message) {

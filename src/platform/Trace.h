@@ -12,6 +12,9 @@ namespace trace {
 void line(const QString& text);
 // Writes `text` exactly as given (as printf does with a finished string).
 void write(const QString& text);
+// Drops (or, given false, shows again) what write() and line() print, for programs whose
+// standard output carries something else; the log is unaffected. Captures still collect.
+void dropLines(bool drop);
 // One log line on standard error: "2026-12-16 14:10:52.123 pelmora[4242] message".
 void log(const QString& message);
 

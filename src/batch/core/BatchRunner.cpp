@@ -1,5 +1,7 @@
 #include "batch/core/BatchRunner.h"
 
+#include "platform/Settings.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -27,7 +29,11 @@ struct Shared {
 
 BatchRunner::BatchRunner(const BatchEngine& engine, int workers) : engine_(engine), workers_(std::max(1, workers)) {}
 
-int BatchRunner::defaultWorkers() { return std::max(1, int(std::thread::hardware_concurrency())); }
+int BatchRunner::workersFor(int asked) {
+    if (asked > 0) return asked;
+    if (const int chosen = settings::batchWorkers(); chosen > 0) return chosen;
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 int BatchRunner::run(const Report& report) {
     const int count = engine_.count();

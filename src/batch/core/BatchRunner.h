@@ -28,8 +28,9 @@ public:
     void stop() { stopRequested_ = true; }
     bool stopRequested() const { return stopRequested_; }
 
-    // The number of workers when none is asked for: one per core.
-    static int defaultWorkers();
+    // The number of workers for a run: `asked` when above 0, else the setting, else one
+    // per core.
+    static int workersFor(int asked);
 
 private:
     const BatchEngine& engine_;
