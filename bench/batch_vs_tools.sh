@@ -1,49 +1,172 @@
 #!/usr/bin/env bash
 # batch_vs_tools.sh [CORPUS_DIR]
 #
-# One batch job done three ways in the same run: 24 photos (12+ megapixel JPEGs) to JPEG
-# quality 75 with the longest side 1024, by our batch engine (build/bench/batch-bench), by
-# libvips' vipsthumbnail and by ImageMagick's mogrify. Prints each one's median wall time
-# (whole process, start-up included) over ROUNDS rounds and its time relative to ours.
+# Our command-line batch converter, pelmora-batch, against the command-line tools people use
+# for the same jobs, on the same photos in the same run. Seven jobs, all from the JPEG photos:
+#   1  JPEG, quality 75, longest side 1024      5  GIF (256 colours), longest side 1024
+#   2  PNG, full size                           6  BMP (24-bit), full size
+#   3  TIFF (deflate), full size                7  JPEG, quality 75, exactly 640 x 480
+#   4  JPEG 2000, quality 75, full size            (aspect ignored)
+# Tools: pelmora-batch with --jobs <all cores> and with --jobs 1; libvips (vipsthumbnail for
+# the resize jobs, else `vips copy` once per photo in a shell loop); ImageMagick's mogrify;
+# GraphicsMagick's `gm mogrify`. Missing tools are installed from Debian's packages
+# (libvips-tools, imagemagick, graphicsmagick, time). A tool that cannot do a job, fails, or
+# does not write one output per photo is marked in the table instead of being timed.
+#
+# Measured per tool and job, whole processes with start-up: wall time (the median over
+# ROUNDS rounds), images per second, CPU seconds (user + system, all processes of the run,
+# median over rounds) and peak memory (the largest max RSS of any single process of the
+# run, the maximum over rounds), all by /usr/bin/time around one `bash -c` running the
+# command; that bash waits for its children, so its CPU times include theirs and its max RSS
+# is the largest of theirs. For each job, "fastest peer / this" on our rows is the wall time
+# of the fastest other tool divided by ours: above 1 we are ahead. Prints Markdown: a line on
+# the machine and one on the photos, then one section per job with its table and commands.
 #
 # The photos: CORPUS_DIR/jpg (default /tmp/pelmora-corpus), built there by
 # ../shared/bench/make_corpus.sh when missing (needs Debian's archive; takes a few minutes),
-# else 24 synthetic 4000 x 3000 JPEGs drawn with vips into SYNTHETIC_DIR.
+# else 24 synthetic 4000 x 3000 JPEGs drawn with vips into SYNTHETIC_DIR. They are read
+# into the page cache first; outputs go to a fresh folder under TMPDIR (default /tmp) that
+# is emptied after every run (full-size BMPs of 24 photos take about 1.5 GB).
 #
-# Environment: BUILD_DIR (default: the repository's build/), ROUNDS (default 3),
-# SYNTHETIC_DIR (default /tmp/pelmora-synthetic-12mp), NO_CORPUS_BUILD=1 to skip building it.
+# Environment:
+#   BUILD_DIR      build folder holding pelmora-batch (default: the repository's build/)
+#   PELMORA_BATCH  the pelmora-batch program to time (default: BUILD_DIR/pelmora-batch)
+#   ROUNDS         rounds per tool and job (default 1); each round takes every job and tool
+#                  in turn, so a busy spell of the machine spreads over all of them
+#   COUNT          number of photos (default 24, all)
+#   JOBS           which jobs to run (default "1 2 3 4 5 6 7"), e.g. JOBS="1 2 7"
+#   SYNTHETIC_DIR  (default /tmp/pelmora-synthetic-12mp), NO_CORPUS_BUILD=1 to skip building
+#                  the corpus
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$here")
 build=${BUILD_DIR:-$repo/build}
+pelmora=${PELMORA_BATCH:-$build/pelmora-batch}
 corpus=${1:-/tmp/pelmora-corpus}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-1}
+count=${COUNT:-24}
+read -r -a job_ids <<<"${JOBS:-1 2 3 4 5 6 7}"
 synthetic=${SYNTHETIC_DIR:-/tmp/pelmora-synthetic-12mp}
-engine=$build/bench/batch-bench
 make_corpus=$repo/../shared/bench/make_corpus.sh
+cores=$(nproc)
 
 say() { printf '%s\n' "$*" >&2; }
 
-# --- Tools -------------------------------------------------------------------------------
+# --- Jobs ---------------------------------------------------------------------------------
+# id | output format (also the output extension) | resize: "", "longest N" or "exact WxH" | title
 
-[ -x "$engine" ] || { say "No $engine: build the project first (or set BUILD_DIR)."; exit 1; }
-command -v vipsthumbnail >/dev/null || { say "vipsthumbnail is missing: install libvips-tools."; exit 1; }
-if ! command -v mogrify >/dev/null; then
-    say "Installing ImageMagick for mogrify..."
+job_table=(
+    "1|jpg|longest 1024|JPEG to JPEG, quality 75, longest side 1024"
+    "2|png||JPEG to PNG, full size"
+    "3|tif||JPEG to TIFF (deflate), full size"
+    "4|jp2||JPEG to JPEG 2000, quality 75, full size"
+    "5|gif|longest 1024|JPEG to GIF (256 colours), longest side 1024"
+    "6|bmp||JPEG to BMP (24-bit), full size"
+    "7|jpg|exact 640x480|JPEG to JPEG, quality 75, exactly 640 x 480 (aspect ignored)"
+)
+declare -A job_line
+for line in "${job_table[@]}"; do job_line[${line%%|*}]=$line; done
+for id in "${job_ids[@]}"; do
+    [ -n "${job_line[$id]:-}" ] || { say "No job '$id' (JOBS takes numbers from 1 to 7)."; exit 1; }
+done
+
+# --- Tools --------------------------------------------------------------------------------
+# Each tool has a command_<tool> FORMAT RESIZE that prints the bash it runs for a job: it
+# runs in the photo folder, with the photos' file names as "$@" and a fresh empty output
+# folder in $OUT.
+
+[ -x "$pelmora" ] || { say "No $pelmora: build pelmora-batch first (or set BUILD_DIR or PELMORA_BATCH)."; exit 1; }
+
+packages=()
+command -v vipsthumbnail >/dev/null || packages+=(libvips-tools)
+command -v mogrify >/dev/null || packages+=(imagemagick)
+command -v gm >/dev/null || packages+=(graphicsmagick)
+[ -x /usr/bin/time ] || packages+=(time)
+if [ ${#packages[@]} -gt 0 ]; then
+    say "Installing ${packages[*]}..."
     sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get install -y --no-install-recommends imagemagick >&2 || true
+    $sudo apt-get install -y --no-install-recommends "${packages[@]}" >&2 ||
+        { $sudo apt-get update >&2 && $sudo apt-get install -y --no-install-recommends "${packages[@]}" >&2; } ||
+        say "Could not install ${packages[*]}: what is missing is left out."
 fi
-have_mogrify=true
-command -v mogrify >/dev/null || { have_mogrify=false; say "mogrify is unavailable: left out."; }
+for needed in vips vipsheader vipsthumbnail /usr/bin/time; do
+    command -v "$needed" >/dev/null || { say "$needed is missing (install libvips-tools and time)."; exit 1; }
+done
 
-# --- Photos ------------------------------------------------------------------------------
+tools=(pelmora_all pelmora_one vips imagemagick graphicsmagick)
+declare -A label=(
+    [pelmora_all]="pelmora-batch --jobs $cores" [pelmora_one]="pelmora-batch --jobs 1"
+    [vips]=libvips [imagemagick]=ImageMagick [graphicsmagick]=GraphicsMagick
+)
+declare -A installed=([pelmora_all]=1 [pelmora_one]=1)
+command -v vipsthumbnail >/dev/null && installed[vips]=1
+command -v mogrify >/dev/null && installed[imagemagick]=1
+command -v gm >/dev/null && installed[graphicsmagick]=1
+
+is_peer() { [[ $1 != pelmora_* ]]; }
+
+# Encoder settings as close to ours as each tool allows: JPEG and JPEG 2000 at quality 75;
+# PNG at zlib level 6 without row filtering (ImageMagick's and GraphicsMagick's PNG quality
+# 60 means exactly that: tens = zlib level, units = filter, 0 = none); TIFF with deflate;
+# BMP at 24 bits per pixel (libvips has no BMP writer of its own: `vips copy` writes it through
+# its ImageMagick saver); GIF with each tool's own 256-colour quantiser.
+vips_options() {
+    case $1 in
+        jpg | jp2) echo "[Q=75]" ;;
+        png) echo "[compression=6,filter=none]" ;;
+        tif) echo "[compression=deflate]" ;;
+    esac
+}
+magick_options() {
+    case $1 in
+        jpg | jp2) echo " -quality 75" ;;
+        png) echo " -quality 60" ;;
+        tif) echo " -compress zip" ;;
+        bmp) echo " -type TrueColor" ;;
+    esac
+}
+
+pelmora_command() {  # pelmora_command THREADS FORMAT RESIZE
+    local quality='' size=''
+    case $2 in jpg | jp2) quality=" -q 75" ;; esac
+    case $3 in
+        longest*) size=" --longest ${3#longest }" ;;
+        exact*) size=" --size ${3#exact }" ;;
+    esac
+    echo "pelmora-batch --jobs $1 -f $2$quality$size -o \"\$OUT\" \"\$@\""
+}
+command_pelmora_all() { pelmora_command "$cores" "$@"; }
+command_pelmora_one() { pelmora_command 1 "$@"; }
+
+command_vips() {
+    case $2 in
+        longest*) echo "vipsthumbnail -s ${2#longest } -o \"\$OUT/%s.$1$(vips_options "$1")\" \"\$@\"" ;;
+        exact*) echo "vipsthumbnail -s '${2#exact }!' -o \"\$OUT/%s.$1$(vips_options "$1")\" \"\$@\"" ;;
+        *) echo "for f in \"\$@\"; do vips copy \"\$f\" \"\$OUT/\${f%.*}.$1$(vips_options "$1")\"; done" ;;
+    esac
+}
+
+magick_resize() {
+    case $1 in
+        longest*) echo " -resize ${1#longest }x${1#longest }" ;;
+        exact*) echo " -resize '${1#exact }!'" ;;
+    esac
+}
+command_imagemagick() {
+    echo "mogrify -path \"\$OUT\" -format $1$(magick_resize "$2")$(magick_options "$1") \"\$@\""
+}
+command_graphicsmagick() {
+    echo "gm mogrify -output-directory \"\$OUT\" -format $1$(magick_resize "$2")$(magick_options "$1") \"\$@\""
+}
+
+# --- Photos -------------------------------------------------------------------------------
 
 count_jpegs() { find "$1" -maxdepth 1 -name '*.jpg' 2>/dev/null | wc -l; }
 
 synthesise() {
     mkdir -p "$synthetic"
-    local t; t=$(mktemp -d)
+    local t i seed band; t=$(mktemp -d)
     for i in $(seq -w 1 24); do
         [ -f "$synthetic/photo$i.jpg" ] && continue
         # Soft colour fields with fine grain: closer to a photo than plain noise.
@@ -69,69 +192,124 @@ if [ "$(count_jpegs "$corpus/jpg")" -lt 24 ] && [ -z "${NO_CORPUS_BUILD:-}" ] &&
 fi
 if [ "$(count_jpegs "$corpus/jpg")" -ge 24 ]; then
     source_dir=$corpus/jpg
-    kind="real photos from $corpus"
+    kind="real photos from $source_dir"
 else
     say "Drawing 24 synthetic 12 MP JPEGs in $synthetic..."
     synthesise
     source_dir=$synthetic
-    kind="synthetic photos from $synthetic"
+    kind="synthetic photos from $source_dir"
 fi
-mapfile -t photos < <(find "$source_dir" -maxdepth 1 -name '*.jpg' | sort | head -n 24)
-cat "${photos[@]}" >/dev/null  # into the page cache, so no one pays for the first read
+mapfile -t names < <(cd "$source_dir" && find . -maxdepth 1 -name '*.jpg' -printf '%f\n' | sort | head -n "$count")
+[ ${#names[@]} -gt 0 ] || { say "No photos in $source_dir."; exit 1; }
+(cd "$source_dir" && cat "${names[@]}" >/dev/null)  # into the page cache: no one pays for the first read
 
-# --- Runs --------------------------------------------------------------------------------
+# --- Runs ---------------------------------------------------------------------------------
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+ln -s "$(realpath "$pelmora")" "$work/bin/pelmora-batch"
 
-run_engine() { "$engine" "$1" "${photos[@]}" >"$work/engine.txt"; }
-run_vipsthumbnail() { vipsthumbnail --size 1024x1024 -o "$1/%s.jpg[Q=75]" "${photos[@]}"; }
-run_mogrify() { mogrify -path "$1" -resize 1024x1024 -quality 75 "${photos[@]}"; }
-
-tools=(engine vipsthumbnail)
-$have_mogrify && tools+=(mogrify)
-declare -A times
-
-# Rounds take the tools in turn, so a busy spell of the machine spreads over all of them.
-for round in $(seq 1 "$rounds"); do
+declare -A walls cpus rss note  # by "job/tool": walls and CPU seconds of each round, max RSS (KiB), trouble
+for id in "${job_ids[@]}"; do
     for tool in "${tools[@]}"; do
-        out=$work/$tool
-        rm -rf "$out" && mkdir -p "$out"
-        start=$(date +%s%N)
-        "run_$tool" "$out"
-        end=$(date +%s%N)
-        times[$tool]+="$(( (end - start) / 1000000 )) "
+        [ -n "${installed[$tool]:-}" ] || note[$id/$tool]="not installed"
     done
-    say "round $round of $rounds done"
 done
 
-median_ms() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+first_error() { grep -m 1 . "$work/err" | cut -c 1-140 | tr '|`' '/'"'"; }
 
-# Whether our outputs have the sizes vipsthumbnail gives.
-same_size=0
-for photo in "${photos[@]}"; do
-    name=$(basename "$photo" .jpg)
-    ours=$(vipsheader -f width "$work/engine/$name")x$(vipsheader -f height "$work/engine/$name")
-    theirs=$(vipsheader -f width "$work/vipsthumbnail/$name.jpg")x$(vipsheader -f height "$work/vipsthumbnail/$name.jpg")
-    [ "$ours" = "$theirs" ] && same_size=$((same_size + 1))
+# measure KEY FORMAT SCRIPT: one timed run of SCRIPT in an empty output folder, then checks
+# that every photo gave a non-empty OUT/<name>.FORMAT.
+measure() {
+    local key=$1 format=$2 script=$3 out=$work/out rc=0 made wall user sys max_rss
+    rm -rf "$out" && mkdir "$out" && sync
+    (cd "$source_dir" && OUT=$out PATH=$work/bin:$PATH \
+        /usr/bin/time -f '%e %U %S %M' -o "$work/time" bash -c "$script" _ "${names[@]}" \
+        >/dev/null 2>"$work/err") || rc=$?
+    made=$(find "$out" -maxdepth 1 -type f -name "*.$format" -size +0c | wc -l)
+    rm -rf "$out"
+    if [ "$rc" -ne 0 ]; then
+        note[$key]="failed (exit status $rc): $(first_error)"
+    elif [ "$made" -ne ${#names[@]} ]; then
+        note[$key]="wrong output count: $made for ${#names[@]} photos"
+    else
+        read -r wall user sys max_rss < <(tail -n 1 "$work/time")
+        walls[$key]+="$wall "
+        cpus[$key]+="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') "
+        [ "${rss[$key]:-0}" -ge "$max_rss" ] || rss[$key]=$max_rss
+    fi
+}
+
+for round in $(seq 1 "$rounds"); do
+    for id in "${job_ids[@]}"; do
+        IFS='|' read -r _ format resize _ <<<"${job_line[$id]}"
+        for tool in "${tools[@]}"; do
+            [ -z "${note[$id/$tool]:-}" ] || continue  # cannot do it: no more rounds
+            say "round $round of $rounds, job $id: ${label[$tool]}"
+            measure "$id/$tool" "$format" "$("command_$tool" "$format" "$resize")"
+        done
+    done
 done
 
-megapixels=$(for p in "${photos[@]}"; do echo "$(vipsheader -f width "$p") * $(vipsheader -f height "$p")"; done |
-    awk '{ total += $1 * $3 } END { printf "%.0f", total / 1e6 }')
-engine_ms=$(median_ms "${times[engine]}")
+# --- Report -------------------------------------------------------------------------------
 
-echo "Job: ${#photos[@]} JPEGs ($megapixels MP in all, $kind) to JPEG Q 75, longest side 1024"
-echo "Machine: $(nproc) cores; libvips $(vips --version | sed 's/^vips-//'); $($have_mogrify && mogrify -version | head -n 1 | sed 's/^Version: //')"
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+
+print_job() {  # print_job ID
+    local id=$1 format resize title tool key best='' wall ratio
+    IFS='|' read -r _ format resize title <<<"${job_line[$id]}"
+    for tool in "${tools[@]}"; do
+        key=$id/$tool
+        if is_peer "$tool" && [ -z "${note[$key]:-}" ]; then
+            wall=$(median "${walls[$key]}")
+            if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$wall; fi
+        fi
+    done
+    echo "### $id. $title"
+    echo
+    echo "| Tool | Wall (s) | Images/s | CPU (s) | Peak RSS (MiB) | Fastest peer / this | Notes |"
+    echo "|---|---:|---:|---:|---:|---:|---|"
+    for tool in "${tools[@]}"; do
+        key=$id/$tool
+        if [ -n "${note[$key]:-}" ]; then
+            echo "| ${label[$tool]} | - | - | - | - | | ${note[$key]} |"
+            continue
+        fi
+        wall=$(median "${walls[$key]}")
+        ratio=
+        if ! is_peer "$tool"; then
+            if [ -n "$best" ]; then ratio=$(calc '%.2f' "$best / $wall"); else ratio="no peer"; fi
+        fi
+        echo "| ${label[$tool]} | $wall | $(calc '%.2f' "${#names[@]} / $wall") |" \
+            "$(calc '%.1f' "$(median "${cpus[$key]}")") | $(calc '%.0f' "${rss[$key]} / 1024") | $ratio | |"
+    done
+    echo
+    echo "Commands, run in the photo folder with the photos as \`*.jpg\` and an empty output folder as \`\$OUT\`:"
+    echo
+    for tool in "${tools[@]}"; do
+        echo "- ${label[$tool]}: \`$("command_$tool" "$format" "$resize" | sed 's/"\$@"/*.jpg/')\`"
+    done
+    echo
+}
+
+# version PROGRAM NAME COMMAND...: "NAME x.y.z" from what COMMAND prints.
+version() {
+    if command -v "$1" >/dev/null; then "${@:3}" | grep -o -m 1 "$2 [^ ]*"; else echo "$2 not installed"; fi
+}
+read -r pixels smallest largest < <(cd "$source_dir" && for name in "${names[@]}"; do
+    echo $(($(vipsheader -f width "$name") * $(vipsheader -f height "$name")))
+done | sort -n | awk '{ total += $1; v[NR] = $1 } END { print total / 1e6, v[1] / 1e6, v[NR] / 1e6 }')
+
+echo "## pelmora-batch against command-line tools"
 echo
-printf '%-24s %10s %14s   %s\n' "" "median" "x our time" "each round (ms)"
-for tool in "${tools[@]}"; do
-    ms=$(median_ms "${times[$tool]}")
-    label=$tool
-    [ "$tool" = engine ] && label="Pelmora batch engine"
-    printf '%-24s %8.2f s %14s   %s\n' "$label" "$(awk -v m="$ms" 'BEGIN { print m / 1000 }')" \
-        "$(awk -v a="$ms" -v b="$engine_ms" 'BEGIN { printf "%.2f", a / b }')" "${times[$tool]}"
-done
+echo "Machine: $cores cores ($(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //')); libvips" \
+    "$(vips --version | sed 's/^vips-//'); $(version mogrify ImageMagick mogrify -version);" \
+    "$(version gm GraphicsMagick gm version)."
+echo "Photos: ${#names[@]} JPEGs, $(calc '%.0f' "$pixels") megapixels in all" \
+    "($(calc '%.1f' "$smallest") to $(calc '%.1f' "$largest") MP each), $kind."
+echo "Wall and CPU times: the median of $rounds round(s); peak RSS: the largest process's, over all rounds."
+echo "Fastest peer / this: the fastest other tool's wall time over ours (above 1: we are ahead)."
 echo
-echo "Engine, in-process (last round): $(cat "$work/engine.txt")"
-echo "Output sizes equal to vipsthumbnail's: $same_size of ${#photos[@]}"
-echo "(x our time above 1: that tool is slower than our engine; below 1: faster.)"
+for id in "${job_ids[@]}"; do print_job "$id"; done
