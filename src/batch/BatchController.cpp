@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSlider>
 #include <QTableView>
 #include <algorithm>
@@ -26,8 +27,14 @@ BatchController::BatchController(QObject* parent) : QObject(parent), job_list_mo
     runOutputFolderPanel = [this] {
         return QFileDialog::getExistingDirectory(window, tr("Output Folder"), files::homeDirectory());
     };
+    askToStopRun = [this] {
+        return QMessageBox::question(window, tr("Batch Convert"),
+                                     tr("A batch run is under way. Stop it after the images in hand and close the window?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
 }
 
+// A run still under way is stopped and waited for (its BackgroundRun is a child).
 BatchController::~BatchController() = default;
 
 void BatchController::awakeFromNib() {
@@ -75,7 +82,16 @@ void BatchController::bt_remove(QObject*) {
     reloadTable();
 }
 
-void BatchController::bt_cancel(QObject*) { window->done(QDialog::Rejected); }
+void BatchController::bt_cancel(QObject*) {
+    if (isRunning()) {
+        // The window closes once the entries in hand are written.
+        if (!askToStopRun()) return;
+        closeAfterRun_ = true;
+        bt_stop(nullptr);
+        return;
+    }
+    window->done(QDialog::Rejected);
+}
 
 void BatchController::bt_choose(QObject*) {
     const QString chosen = runOutputFolderPanel();

@@ -7,6 +7,7 @@
 #include <functional>
 
 struct BatchSettings;
+class BackgroundRun;
 class FSNodeInfo;
 class FileBrowser;
 class QAbstractButton;
@@ -42,7 +43,9 @@ public:
     QTableView* table_archivos = nullptr;
     QSlider* quality_slider = nullptr;
     QComboBox* popup_format = nullptr;
-    QProgressBar* spinner = nullptr;
+    QProgressBar* spinner = nullptr;     // the run's progress: entries done of the total
+    QAbstractButton* start_button = nullptr;
+    QAbstractButton* stop_button = nullptr;
     QLabel* node_info = nullptr;
     QPlainTextEdit* txt_log = nullptr;
     QLineEdit* txt_outdir = nullptr;
@@ -89,6 +92,15 @@ public:
 
     // Asks the user for the output folder; empty when cancelled. Replaceable by tests.
     std::function<QString()> runOutputFolderPanel;
+    // Asks whether to stop the run under way so the window can close. Replaceable by tests.
+    std::function<bool()> askToStopRun;
+
+    // Whether a run is under way (started by bt_start, not yet ended).
+    bool isRunning() const { return run_ != nullptr; }
+
+Q_SIGNALS:
+    // A run has ended, whole or stopped, and the window shows how it ended.
+    void runEnded();
 
 public Q_SLOTS:
     void bt_add(QObject* sender = nullptr);
@@ -104,11 +116,17 @@ public Q_SLOTS:
     void quality_changed(QObject* sender);
     void popup_format_changed(QObject* sender = nullptr);
     void bt_start(QObject* sender = nullptr);
+    void bt_stop(QObject* sender = nullptr);
     void tableViewClick(QObject* sender = nullptr);
     void tableViewDoubleClick(QObject* sender = nullptr);
     void reloadData(QObject* sender = nullptr);
 
 private:
     void copyRenameSettings();
+    void entryDone(const QString& logLine);
+    void endRun(int done);
+
+    BackgroundRun* run_ = nullptr;
+    bool closeAfterRun_ = false;
     JobListModel* job_list_model_ = nullptr;
 };

@@ -1,8 +1,13 @@
-// The run: every job list entry through the batch engine, its lines in front of the log.
+// The run: every job list entry through the batch engine, on workers in the background,
+// its lines in front of the log as the entries finish, in list order.
+#include "batch/BackgroundRun.h"
 #include "batch/BatchController.h"
 #include "batch/core/BatchEngine.h"
+#include "batch/core/BatchRunner.h"
 #include "platform/Trace.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,12 +16,11 @@
 
 namespace {
 
-// The newest line stands first; the log is redrawn at once so the user sees it grow.
+// The newest line stands first.
 void putInFront(QPlainTextEdit* log, const QString& line) {
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(line);
-    log->repaint();
 }
 
 }  // namespace
@@ -43,20 +47,52 @@ BatchSettings BatchController::currentSettings() const {
 }
 
 void BatchController::bt_start(QObject*) {
-    BatchEngine engine(currentSettings(), datos);
-    if (const std::optional<QString> problem = engine.prepare()) {
+    if (run_) return;
+    auto engine = std::make_unique<BatchEngine>(currentSettings(), datos);
+    if (const std::optional<QString> problem = engine->prepare()) {
         label_log->setText(*problem);
         putInFront(txt_log, *problem + QLatin1Char('\n'));
         trace::log(*problem);
         return;
     }
-    spinner->show();
-    spinner->setRange(0, 0);   // busy: animated
-    for (int i = 0; i < engine.count(); ++i) {
-        const BatchEntryResult result = engine.runEntry(i);
-        if (!result.logLine.isEmpty()) putInFront(txt_log, result.logLine);
-    }
-    label_log->setText(QStringLiteral("Batch Convert Finalished"));
-    spinner->setRange(0, 1);   // stopped, still shown
+    spinner->setRange(0, engine->count());
     spinner->setValue(0);
+    spinner->show();
+    label_log->clear();
+    start_button->setEnabled(false);
+    stop_button->setEnabled(true);
+    run_ = new BackgroundRun(std::move(engine), BatchRunner::workersFor(0), this);
+    connect(run_, &BackgroundRun::entryDone, this, [this](int, const QString& line) { entryDone(line); });
+    connect(run_, &BackgroundRun::ended, this, &BatchController::endRun);
+}
+
+void BatchController::bt_stop(QObject*) {
+    if (!run_) return;
+    run_->stop();
+    stop_button->setEnabled(false);
+    label_log->setText(tr("Stopping after the images in hand..."));
+}
+
+void BatchController::entryDone(const QString& logLine) {
+    if (!logLine.isEmpty()) putInFront(txt_log, logLine);
+    spinner->setValue(spinner->value() + 1);
+}
+
+void BatchController::endRun(int done) {
+    const int total = run_->total();
+    run_->deleteLater();
+    run_ = nullptr;
+    start_button->setEnabled(true);
+    stop_button->setEnabled(false);
+    if (done < total) {
+        putInFront(txt_log, QStringLiteral("Stopped after %1 of %2 entries\n").arg(done).arg(total));
+        label_log->setText(QStringLiteral("Batch Convert Stopped"));
+    } else {
+        label_log->setText(QStringLiteral("Batch Convert Finalished"));
+    }
+    Q_EMIT runEnded();
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        window->done(QDialog::Rejected);
+    }
 }

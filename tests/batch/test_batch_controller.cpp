@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QTimer>
@@ -43,6 +45,21 @@ protected:
     }
     // Clicks a check box as the user would: its state flips and it sends its action.
     void click(QAbstractButton* box) { box->click(); }
+    // Starts the run and waits, with the window's events flowing, until it has ended.
+    void runToEnd() {
+        QSignalSpy ended(c, &BatchController::runEnded);
+        c->bt_start(nullptr);
+        if (c->isRunning()) {
+            ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+        }
+    }
+    // `count` small PNG sources.
+    QStringList sources(int count) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << temp.saveImage(QStringLiteral("in/s%1.png").arg(i), solidImage(200, 150, QColor(i * 8, 80, 40)), "png");
+        return paths;
+    }
     QAbstractButton* overwriteBox() const {
         for (auto* b : window->findChildren<QAbstractButton*>())
             if (b->text().contains("existing")) return b;
@@ -217,14 +234,97 @@ TEST_F(BatchSetup, RunWritesEveryEntryAndLogsNewestFirst) {
     c->datos = {a, b};
     c->txt_outdir->setText(temp.file("out"));
     click(c->check_convert);  // JPG, the popup's first entry
-    c->bt_start(nullptr);
+    runToEnd();
     EXPECT_EQ(c->label_log->text(), "Batch Convert Finalished");
     EXPECT_EQ(c->txt_log->toPlainText(), "OK: b.png created.\nOK: a.png created.\n");
     ASSERT_NE(decodeImageFile(temp.file("out/a")), nullptr);
     EXPECT_EQ(decodeImageFile(temp.file("out/b"))->pixelsHigh(), 40);
+    EXPECT_TRUE(c->spinner->isVisible() || !window->isVisible());
+    EXPECT_EQ(c->spinner->value(), 2);
+    EXPECT_EQ(c->spinner->maximum(), 2);
+    EXPECT_TRUE(c->start_button->isEnabled());
+    EXPECT_FALSE(c->stop_button->isEnabled());
 
-    c->bt_start(nullptr);  // a second run keeps the earlier lines below
+    runToEnd();  // a second run keeps the earlier lines below
     EXPECT_TRUE(c->txt_log->toPlainText().startsWith("Error: b.png already exists\nError: a.png already exists\nOK: b.png"));
+}
+
+TEST_F(BatchSetup, AnEmptyJobListEndsAtOnce) {
+    c->txt_outdir->setText(temp.file("out"));
+    runToEnd();
+    EXPECT_EQ(c->label_log->text(), "Batch Convert Finalished");
+    EXPECT_TRUE(c->txt_log->toPlainText().isEmpty());
+    EXPECT_FALSE(c->spinner->isHidden());
+}
+
+TEST_F(BatchSetup, RunsInTheBackgroundWithTheLogInListOrder) {
+    c->datos = sources(24);
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);
+    QSignalSpy ended(c, &BatchController::runEnded);
+    QStringList seen;   // the log's newest line each time the progress moves
+    QObject::connect(c->spinner, &QProgressBar::valueChanged, c, [&](int value) {
+        if (value > 0) seen << c->txt_log->toPlainText().section('\n', 0, 0);
+    });
+    c->bt_start(nullptr);
+    // bt_start has returned with the run under way: the window takes input meanwhile.
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_FALSE(c->start_button->isEnabled());
+    EXPECT_TRUE(c->stop_button->isEnabled());
+    c->bt_start(nullptr);   // a second start while running does nothing
+    ASSERT_TRUE(ended.wait(60000));
+    QStringList expected;
+    for (int i = 0; i < 24; ++i) expected << QStringLiteral("OK: s%1.png created.").arg(i);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(c->txt_log->toPlainText().count('\n'), 24);
+}
+
+TEST_F(BatchSetup, StopEndsAfterTheEntriesInHand) {
+    c->datos = sources(40);
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);
+    QSignalSpy ended(c, &BatchController::runEnded);
+    QObject::connect(c->spinner, &QProgressBar::valueChanged, c, [this](int value) { if (value == 1) c->stop_button->click(); });
+    c->bt_start(nullptr);
+    ASSERT_TRUE(ended.wait(60000));
+    const QStringList lines = c->txt_log->toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const int done = lines.size() - 1;
+    EXPECT_EQ(lines.first(), QStringLiteral("Stopped after %1 of 40 entries").arg(done));
+    EXPECT_LT(done, 40);
+    EXPECT_EQ(c->label_log->text(), "Batch Convert Stopped");
+    EXPECT_EQ(c->spinner->value(), done);
+    // Each entry done has its whole output; nothing else is in the folder.
+    const QStringList written = QDir(temp.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(written.size(), done) << written.join(' ').toStdString();
+    for (const QString& name : written) EXPECT_NE(decodeImageFile(temp.file("out/" + name)), nullptr) << name.toStdString();
+}
+
+TEST_F(BatchSetup, ClosingDuringARunAsksWhetherToStopIt) {
+    c->datos = sources(30);
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);
+    window->show();
+    int asked = 0;
+    bool answer = false;
+    c->askToStopRun = [&] { ++asked; return answer; };
+    QSignalSpy ended(c, &BatchController::runEnded);
+    c->bt_start(nullptr);
+    window->reject();   // the window's close button: "keep running"
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(c->isRunning());
+    answer = true;
+    c->bt_cancel(nullptr);   // the Close button: "stop"
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(c->txt_log->toPlainText().startsWith("Stopped after "));
+
+    window->show();
+    c->bt_cancel(nullptr);   // no run: no question
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(BatchSetup, InvalidRenamePatternDoesNotStartTheRun) {
