@@ -4,13 +4,7 @@
 # one worker as with several, and a reader that goes away mid-run.
 set -euo pipefail
 batch=$1 samples=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export XDG_CONFIG_HOME=$work/config
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/support/shell_test.sh"
 
 # run STATUS ARG...: runs the program, its output in stdout and stderr; checks the status.
 run() {

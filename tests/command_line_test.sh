@@ -4,13 +4,7 @@
 # (one would keep the program running until the time-out).
 set -euo pipefail
 viewer=$1 version=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export XDG_CONFIG_HOME=$work/config
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/support/shell_test.sh"
 
 # matches FILE PATTERN: an empty pattern asks for an empty file.
 matches() { if [ -z "$2" ]; then [ ! -s "$1" ]; else grep -Eq -- "$2" "$1"; fi; }

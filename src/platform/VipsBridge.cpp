@@ -1,5 +1,7 @@
 #include "platform/VipsBridge.h"
 
+#include "platform/PixelMemory.h"
+
 #include <glib.h>
 
 using vips::VImage;
@@ -33,13 +35,12 @@ VImage toVips(const Image& image) {
 ImagePtr fromVips(VImage in, QSizeF nominalSize) {
     in = toRgbBands(in);
     const bool alpha = in.bands() == 4;
-    // Opaque pixels get their padding byte inside the pipeline, so the buffer libvips writes is
-    // already the QImage's and is adopted as it is.
+    // Opaque pixels get their padding byte inside the pipeline, so libvips writes the QImage's
+    // own buffer, one in huge pages: a fresh large buffer is otherwise slow to fill.
     if (!alpha) in = in.bandjoin_const({255});
-    size_t size = 0;
-    void* data = in.write_to_memory(&size);
-    QImage pixels(static_cast<uchar*>(data), in.width(), in.height(), qsizetype(in.width()) * 4,
-                  alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888, g_free, data);
+    QImage pixels = newPackedImage(in.width(), in.height(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    in.write(VImage::new_from_memory(pixels.bits(), size_t(pixels.sizeInBytes()), in.width(), in.height(), 4,
+                                     VIPS_FORMAT_UCHAR));
     return std::make_shared<const Image>(std::move(pixels), nominalSize);
 }
 
