@@ -280,7 +280,12 @@ TEST_F(BatchSetup, RunsInTheBackgroundWithTheLogInListOrder) {
 }
 
 TEST_F(BatchSetup, StopEndsAfterTheEntriesInHand) {
-    c->datos = sources(40);
+    // One large photo forty times over, numbered: entries slow enough to stop in the middle.
+    c->datos = QStringList(40, temp.saveImage("in/big.png", solidImage(2000, 1500, QColor(20, 90, 160)), "png"));
+    c->rename = true;
+    c->newname = "s%02d";
+    c->extension = ".jpg";
+    c->inc = 1;
     c->txt_outdir->setText(temp.file("out"));
     click(c->check_convert);
     QSignalSpy ended(c, &BatchController::runEnded);

@@ -11,7 +11,7 @@
 
 namespace {
 
-// How far, in entries per worker, a worker may run ahead of the first unfinished entry.
+// How far, in entries per worker, the workers may run ahead of the entries reported.
 constexpr int kLookaheadPerWorker = 8;
 
 // What the workers and the reporting thread share, under one lock.
@@ -20,6 +20,7 @@ struct Shared {
     std::condition_variable changed;
     int next = 0;                    // the next entry to take
     int firstUnfinished = 0;         // every entry before it has finished
+    int reported = 0;                // every entry before it has been reported
     std::vector<bool> finished;
     std::map<int, BatchEntryResult> unreported;
     int workersLeft = 0;
@@ -54,7 +55,7 @@ int BatchRunner::run(const Report& report) {
         std::unique_lock lock(shared.mutex);
         for (;;) {
             shared.changed.wait(lock, [&] {
-                return stopRequested_ || shared.next >= count || shared.next < shared.firstUnfinished + lookahead;
+                return stopRequested_ || shared.next >= count || shared.next < shared.reported + lookahead;
             });
             if (stopRequested_ || shared.next >= count) break;
             const int index = shared.next++;
@@ -76,23 +77,23 @@ int BatchRunner::run(const Report& report) {
     threads.reserve(workers);
     for (int i = 0; i < workers; ++i) threads.emplace_back(work);
 
-    int reported = 0;
     {
         std::unique_lock lock(shared.mutex);
         for (;;) {
             shared.changed.wait(lock, [&] {
-                return shared.unreported.count(reported) > 0 || shared.workersLeft == 0;
+                return shared.unreported.count(shared.reported) > 0 || shared.workersLeft == 0;
             });
-            auto found = shared.unreported.find(reported);
+            auto found = shared.unreported.find(shared.reported);
             if (found == shared.unreported.end()) break;   // every worker has ended
             const BatchEntryResult result = std::move(found->second);
             shared.unreported.erase(found);
             lock.unlock();
-            report(reported, result);
+            report(shared.reported, result);
             lock.lock();
-            ++reported;
+            ++shared.reported;
+            shared.changed.notify_all();
         }
     }
     for (std::thread& thread : threads) thread.join();
-    return reported;
+    return shared.reported;
 }

@@ -9,8 +9,8 @@
 // results back in list order, as if they had run one after another.
 //
 // Each worker holds one entry at a time, and no worker runs further than a few entries per
-// worker ahead of the first unfinished one, so memory follows the number of workers, not
-// the length of the job.
+// worker ahead of the entries reported, so memory follows the number of workers, not the
+// length of the job.
 class BatchRunner {
 public:
     // `engine` must be prepared and outlive the runner. `workers` below 1 counts as 1.
