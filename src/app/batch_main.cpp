@@ -48,12 +48,12 @@ int run(const BatchEngine& engine, int workers) {
     runnerToStop = &runner;
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
-    const int done = runner.run([&](int, const BatchEntryResult& result) {
+    const int done = runner.run([&](int index, const BatchEntryResult& result) {
         if (!succeeded(result)) ++failed;
         progress.clear();
         // With no one left to read the log (say, piped into head) the run stops as on Ctrl+C.
         if (!result.logLine.isEmpty() && !put(stdout, result.logLine)) runner.stop();
-        progress.show(progress.done() + 1);
+        progress.show(index + 1);
     });
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

@@ -123,7 +123,7 @@ public Q_SLOTS:
 
 private:
     void copyRenameSettings();
-    void entryDone(const QString& logLine);
+    void entryDone(int index, const QString& logLine);
     void endRun(int done);
 
     BackgroundRun* run_ = nullptr;

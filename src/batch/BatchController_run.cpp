@@ -62,7 +62,7 @@ void BatchController::bt_start(QObject*) {
     start_button->setEnabled(false);
     stop_button->setEnabled(true);
     run_ = new BackgroundRun(std::move(engine), BatchRunner::workersFor(0), this);
-    connect(run_, &BackgroundRun::entryDone, this, [this](int, const QString& line) { entryDone(line); });
+    connect(run_, &BackgroundRun::entryDone, this, &BatchController::entryDone);
     connect(run_, &BackgroundRun::ended, this, &BatchController::endRun);
 }
 
@@ -73,9 +73,9 @@ void BatchController::bt_stop(QObject*) {
     label_log->setText(tr("Stopping after the images in hand..."));
 }
 
-void BatchController::entryDone(const QString& logLine) {
+void BatchController::entryDone(int index, const QString& logLine) {
     if (!logLine.isEmpty()) putInFront(txt_log, logLine);
-    spinner->setValue(spinner->value() + 1);
+    spinner->setValue(index + 1);
 }
 
 void BatchController::endRun(int done) {

@@ -7,7 +7,6 @@ constexpr int kWidth = 30;
 }
 
 void ProgressLine::show(int done) {
-    done_ = done;
     if (!shown_) return;
     const int filled = int((long long)done * kWidth / total_);
     const std::string bar = std::string(size_t(filled), '#') + std::string(size_t(kWidth - filled), ' ');

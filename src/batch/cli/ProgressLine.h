@@ -8,7 +8,6 @@ class ProgressLine {
 public:
     ProgressLine(std::FILE* stream, int total, bool shown) : stream_(stream), total_(total), shown_(shown && total > 0) {}
 
-    int done() const { return done_; }
     // Draws the bar at `done` entries.
     void show(int done);
     // Takes the bar off its line, so other text can be written there.
@@ -18,6 +17,5 @@ private:
     std::FILE* stream_;
     int total_;
     bool shown_;
-    int done_ = 0;
     bool drawn_ = false;
 };
