@@ -4,6 +4,7 @@
 #include "editing/core/OutputFormats.h"
 #include "platform/Trace.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -374,7 +375,7 @@ TEST_F(BatchRun, AFailedWriteLeavesWhatIsThere) {
 }
 
 TEST_F(BatchRun, AReadOnlyOutputFolderCannotBeWritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    if (rerunUnprivileged()) return;
     folder.write("out/a", "old");
     ASSERT_EQ(::chmod(QFile::encodeName(out()).constData(), 0555), 0);
     BatchSettings settings = converting(out());

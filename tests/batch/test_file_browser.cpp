@@ -7,6 +7,7 @@
 #include "batch/FileBrowserModel.h"
 #include "platform/ImageFileTypes.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -136,7 +137,7 @@ TEST_F(BrowserModel, RowsShowTheirLinkStateLeafStateAndIcon) {
 }
 
 TEST_F(BrowserModel, AnUnreadableEntryIsListedDisabled) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    if (rerunUnprivileged()) return;
     const QString locked = temp.mkdir("Pictures/locked");
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     FileBrowserModel model;

@@ -3,6 +3,7 @@
 #include "batch/NodeIcons.h"
 #include "platform/ImageFileTypes.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QFile>
 #include <QFileIconProvider>
@@ -145,7 +146,7 @@ TEST_F(FolderNodes, AFileOrAMissingFolderListsNothing) {
 }
 
 TEST_F(FolderNodes, AnUnreadableFolderListsNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    if (rerunUnprivileged()) return;
     const QString locked = temp.mkdir("locked");
     temp.write("locked/inside.png", "x");
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);

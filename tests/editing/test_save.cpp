@@ -2,6 +2,7 @@
 #include "editing/SaveView.h"
 #include "editing/core/OutputFormats.h"
 #include "platform/ImageCodec.h"
+#include "support/FileKinds.h"
 #include "viewer/ViewerFixture.h"
 
 #include <QComboBox>
@@ -41,12 +42,15 @@ protected:
 };
 
 TEST_F(Save, ProposesTheNameInTheFolderAboveAndWritesEveryFormat) {
+    // What each entry of the popup must write, told by the file's first bytes.
+    const char* const kinds[] = {"JPEG", "PNG", "BMP", "GIF", "JP2", "TIFF"};
     for (int index = 0; index < 6; ++index) {
         const OutputFormat& format = outputFormatAt(index);
         SCOPED_TRACE(format.title);
         const QString path = temp.file(QString("out-%1").arg(index));
         answer(index, path);
         controller->save();
+        EXPECT_EQ(fileKindAt(path), kinds[index]);
         const ImagePtr written = decodeImageFile(path);
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(written->pixels().size(), QSize(31, 17));

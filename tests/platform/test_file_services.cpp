@@ -1,6 +1,7 @@
 #include "platform/FileServices.h"
 
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool runningAsRoot() { return ::geteuid() == 0; }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -48,14 +47,11 @@ TEST(Files, DirectoryContentsListsEveryEntryIncludingHidden) {
 }
 
 TEST(Files, DirectoryContentsIsEmptyWhenUnlistable) {
+    if (rerunUnprivileged()) return;
     TempFolder tmp;
     tmp.write("locked/inside", "x");
-    QStringList unlistable = {tmp.file("missing"), tmp.write("file", "x")};
-    if (!runningAsRoot()) {
-        ::chmod(native(tmp.file("locked")), 0);
-        unlistable << tmp.file("locked");
-    }
-    for (const QString& path : unlistable) EXPECT_TRUE(files::directoryContents(path).isEmpty()) << path.toStdString();
+    ::chmod(native(tmp.file("locked")), 0);
+    for (const QString& path : {tmp.file("missing"), tmp.write("file", "x"), tmp.file("locked")}) EXPECT_TRUE(files::directoryContents(path).isEmpty()) << path.toStdString();
     ::chmod(native(tmp.file("locked")), 0700);
 }
 
@@ -87,7 +83,7 @@ TEST(Files, ExistenceQueriesAndLinks) {
 }
 
 TEST(Files, UnreadableFileIsNotReadable) {
-    if (runningAsRoot()) GTEST_SKIP() << "root reads everything";
+    if (rerunUnprivileged()) return;
     TempFolder tmp;
     const QString path = tmp.write("secret", "x");
     ::chmod(native(path), 0);
@@ -152,7 +148,7 @@ TEST(Files, FailedReadLeavesNothing) {
 }
 
 TEST(Files, UnreadableFileInsideFolderLeavesNoPartialCopy) {
-    if (runningAsRoot()) GTEST_SKIP() << "root reads everything";
+    if (rerunUnprivileged()) return;
     TempFolder tmp;
     tmp.write("src/a.txt", "A");
     tmp.write("src/sub/secret", "S");
@@ -212,7 +208,7 @@ TEST(Files, WriteAtomicallyLeavesOldFileWhenRenameFails) {
 }
 
 TEST(Files, WriteAtomicallyFailsInReadOnlyFolderKeepingOldFile) {
-    if (runningAsRoot()) GTEST_SKIP() << "root writes everywhere";
+    if (rerunUnprivileged()) return;
     TempFolder tmp;
     const QString path = tmp.write("ro/doc.txt", "old");
     ::chmod(native(tmp.file("ro")), 0500);

@@ -1,6 +1,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
+#include "support/FileKinds.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -161,6 +162,7 @@ struct RoundTrip {
     float factor;
     int tolerance;
     bool keepsAlpha;
+    const char* kind;  // of the bytes written
 };
 
 class CodecRoundTrip : public ::testing::TestWithParam<std::tuple<RoundTrip, bool>> {};
@@ -169,6 +171,7 @@ TEST_P(CodecRoundTrip, DecodesToTheSameColours) {
     const auto [format, transparent] = GetParam();
     const std::optional<QByteArray> bytes = encodeImage(Image(quarters(transparent)), format.type, format.factor);
     ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(fileKindOf(*bytes), format.kind);
     TempFolder folder;
     const ImagePtr decoded = decodeImageFile(folder.write("out", *bytes));
     ASSERT_TRUE(decoded);
@@ -195,13 +198,13 @@ std::string roundTripName(const ::testing::TestParamInfo<std::tuple<RoundTrip, b
 
 INSTANTIATE_TEST_SUITE_P(
     EachType, CodecRoundTrip,
-    ::testing::Combine(::testing::Values(RoundTrip{BitmapFileType::TIFF, 0.5f, 0, true},
-                                         RoundTrip{BitmapFileType::BMP, 0.5f, 0, false},
-                                         RoundTrip{BitmapFileType::GIF, 0.5f, 6, true},
-                                         RoundTrip{BitmapFileType::JPEG, 0.9f, 24, false},
-                                         RoundTrip{BitmapFileType::PNG, 0.0f, 0, true},
-                                         RoundTrip{BitmapFileType::JPEG2000, 0.9f, 24, true},
-                                         RoundTrip{BitmapFileType::JPEG2000, 1.0f, 0, true}),
+    ::testing::Combine(::testing::Values(RoundTrip{BitmapFileType::TIFF, 0.5f, 0, true, "TIFF"},
+                                         RoundTrip{BitmapFileType::BMP, 0.5f, 0, false, "BMP"},
+                                         RoundTrip{BitmapFileType::GIF, 0.5f, 6, true, "GIF"},
+                                         RoundTrip{BitmapFileType::JPEG, 0.9f, 24, false, "JPEG"},
+                                         RoundTrip{BitmapFileType::PNG, 0.0f, 0, true, "PNG"},
+                                         RoundTrip{BitmapFileType::JPEG2000, 0.9f, 24, true, "JP2"},
+                                         RoundTrip{BitmapFileType::JPEG2000, 1.0f, 0, true, "JP2"}),
                        ::testing::Bool()),
     roundTripName);
 

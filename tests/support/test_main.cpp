@@ -1,6 +1,7 @@
 // Test runner: one QApplication (offscreen unless told otherwise), libvips started once,
 // settings kept in a temporary folder so tests never touch the user's own.
 #include "platform/Platform.h"
+#include "support/Unprivileged.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,5 +29,5 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Pelmora");
     if (!initPlatform(argv[0])) return 1;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return unprivilegedExitStatus(RUN_ALL_TESTS());
 }
