@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Pelmora needs to build, test and run, from Debian 12 packages.
+# Installs what Pelmora needs to build, test and run, from Debian 12 packages; with
+# `fuzz`, also what scripts/fuzz.sh needs.
 # Quick when everything is already there: it only calls apt-get for what is missing.
 set -euo pipefail
 
@@ -11,6 +12,13 @@ PACKAGES=(
   xvfb xauth x11-utils fonts-dejavu-core
   desktop-file-utils
 )
+# Groups named on the command line add what one more script needs.
+for group in "$@"; do
+  case $group in
+    fuzz) PACKAGES+=(clang libclang-rt-14-dev llvm) ;;   # scripts/fuzz.sh: libFuzzer, sanitizers, symbolizer
+    *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
