@@ -3,6 +3,7 @@
 #include "batch/core/BatchEngine.h"
 #include "editing/core/OutputFormats.h"
 #include "platform/Trace.h"
+#include "support/FileKinds.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -445,6 +446,17 @@ TEST_P(BatchLaterSource, IsNeverWrittenOver) {
     EXPECT_EQ(bytesOf(b1), original);
     EXPECT_EQ(r.results[1].output, folder.file("dir/b2.png"));
     EXPECT_EQ(imageSizeOf(folder.file("dir/b2.png")), QSize(20, 10));
+}
+
+TEST_F(BatchRun, AnEntryMayWriteOverItsOwnSource) {
+    // Its own source is read before its output is written: it is no later entry's source.
+    const QString b1 = image("dir/b1.png", 20, 10, Qt::blue);
+    BatchSettings settings = renaming(converting(folder.file("dir")), "b%01d", ".png");   // JPEG data
+    settings.overwrite = true;
+    const RunResult r = run(settings, {b1});
+    EXPECT_EQ(r.lines, QStringList{"Warning: b1.png already exists. Overwrited.\n"});
+    EXPECT_EQ(fileKindAt(b1), "JPEG");
+    EXPECT_EQ(imageSizeOf(b1), QSize(20, 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(

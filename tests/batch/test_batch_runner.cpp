@@ -186,6 +186,18 @@ TEST(BatchRunnerOrder, AWriterWaitsForEarlierReadersAndWritersOfItsFile) {
     EXPECT_EQ(EntryOrder::fileKey(tree.path() + "/sub/../new"), EntryOrder::fileKey(tree.file("new")));
 }
 
+TEST(BatchRunnerOrder, AnEntryThatRunsAloneWaitsForAllBeforeItAndAllAfterItWaitForIt) {
+    TempFolder tree;
+    const QString a = tree.write("a.png", "a"), b = tree.write("b.png", "b"), c = tree.write("c.png", "c");
+    // 1 copies a whole folder; the others touch files of their own.
+    const EntryOrder order({a, tree.mkdir("album"), b, c}, {tree.file("x"), tree.file("out/album"), tree.file("y"), tree.file("z")},
+                           {false, true, false, false});
+    EXPECT_FALSE(order.waitsForAllEarlier(0));
+    EXPECT_TRUE(order.waitsForAllEarlier(1));
+    EXPECT_EQ(order.waitsFor(2), std::vector<int>{1});
+    EXPECT_EQ(order.waitsFor(3), std::vector<int>{1});
+}
+
 TEST(BatchRunnerStop, FinishesTheEntriesInHandAndLeavesNothingHalfWritten) {
     trace::Capture quiet;
     TempFolder tree;

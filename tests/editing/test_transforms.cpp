@@ -1,6 +1,7 @@
 #include "editing/core/Transforms.h"
 #include "platform/ImageCodec.h"
 #include "platform/Trace.h"
+#include "platform/VipsBridge.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -257,6 +258,35 @@ TEST(TransformResize, SizesFollowTheRequest) {
             EXPECT_EQ(resized->size(), QSizeF(double(c.width), double(c.height)));
             EXPECT_EQ(resized->hasAlpha(), alpha);
         }
+}
+
+// Rings whose spacing narrows towards the corners, near the finest the source can hold
+// there, in a different phase in each band: what a shrink must average well not to alias.
+VImage sineRings(int width, int height) {
+    const VImage xy = VImage::xyz(width, height) - std::vector<double>{width / 2.0, height / 2.0};
+    const VImage squared = (xy * xy).bandmean() * 2;
+    const double cornerSquared = (width * width + height * height) / 4.0;
+    const double degreesPerUnit = 90.0 / std::sqrt(cornerSquared);   // a quarter cycle a pixel at the corners
+    const VImage phase = squared * (degreesPerUnit / 2);
+    return (VImage::bandjoin({phase.sin(), (phase + 120).sin(), (phase + 240).sin()}) * 127.5 + 127.5)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+TEST(TransformResize, ShrinkingADetailedPatternMatchesLibvipsLanczos3) {
+    // libvips' own resize, with its own box step before Lanczos 3, as the reference.
+    const VImage rings = sineRings(600, 400);
+    const ImagePtr source = fromVips(rings);
+    trace::Capture quiet;
+    for (const QSize target : {QSize(300, 200), QSize(149, 99), QSize(97, 61), QSize(40, 27)}) {
+        const VImage expected = rings.resize(double(target.width()) / rings.width(),
+                                             VImage::option()
+                                                 ->set("vscale", double(target.height()) / rings.height())
+                                                 ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        ASSERT_EQ(QSize(expected.width(), expected.height()), target);
+        const ImagePtr resized = resizeImage(*source, target.width(), target.height());
+        EXPECT_LT(meanDifference(resized->pixels(), fromVips(expected)->pixels()), 3.0) << target.width() << " x " << target.height();
+    }
 }
 
 TEST(TransformResize, OwnPixelSizeGivesTheSourcePixels) {

@@ -194,7 +194,9 @@ TEST(Files, WriteAtomicallyReplacesLinkInsteadOfWritingThrough) {
 
 TEST(Files, WriteAtomicallyFailsCleanlyInMissingFolder) {
     TempFolder tmp;
-    EXPECT_FALSE(files::writeAtomically(tmp.file("missing/doc.txt"), "x"));
+    QString reason;
+    EXPECT_FALSE(files::writeAtomically(tmp.file("missing/doc.txt"), "x", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
     expectOnlyEntries(tmp.path(), {});
 }
 
@@ -202,7 +204,9 @@ TEST(Files, WriteAtomicallyLeavesOldFileWhenRenameFails) {
     // A folder in the way makes the final rename fail after the temporary file is written.
     TempFolder tmp;
     tmp.write("doc.txt/keep", "old");
-    EXPECT_FALSE(files::writeAtomically(tmp.file("doc.txt"), "new"));
+    QString reason;
+    EXPECT_FALSE(files::writeAtomically(tmp.file("doc.txt"), "new", &reason));
+    EXPECT_EQ(reason, "Is a directory");
     expectOnlyEntries(tmp.path(), {"doc.txt"});
     EXPECT_EQ(readAll(tmp.file("doc.txt/keep")), "old");
 }

@@ -433,6 +433,9 @@ TEST(CodecRefusal, HonoursALoweredPixelBudget) {
     }
     EXPECT_TRUE(decodeImageFile(png));
     EXPECT_TRUE(decodeImageFile(bmp));
+    const BudgetOverride exact(100 * 100);  // the budget is the largest size allowed
+    EXPECT_TRUE(decodeImageFile(png));
+    EXPECT_TRUE(decodeImageFile(bmp));
 }
 
 TEST(CodecEncode, RefusesAnEmptyImageWithALogLine) {

@@ -11,6 +11,7 @@ TEST(NaturalOrder, SortsNamesAsPeopleExpect) {
         {{"img10.jpg", "img2.jpg", "img1.jpg"}, {"img1.jpg", "img2.jpg", "img10.jpg"}},
         {{"b.png", "A.png", "a.png", "B.png"}, {"A.png", "a.png", "B.png", "b.png"}},
         {{"x010.jpg", "x9.jpg", "x0010b.jpg"}, {"x9.jpg", "x010.jpg", "x0010b.jpg"}},
+        {{"x2", "x01", "x003"}, {"x01", "x2", "x003"}},
         {{"photo 2 (1).jpg", "photo 2.jpg", "photo 12.jpg"}, {"photo 2 (1).jpg", "photo 2.jpg", "photo 12.jpg"}},
         {{"99999999999999999999.png", "100000000000000000000.png"}, {"99999999999999999999.png", "100000000000000000000.png"}},
         {{"é.png", "e.png", ".hidden.jpg"}, {".hidden.jpg", "e.png", "é.png"}},

@@ -6,7 +6,10 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
@@ -32,16 +35,6 @@ QString saved(const TempFolder& folder, const QString& name, const VImage& image
     const QString path = folder.file(name);
     image.write_to_file(QFile::encodeName(path).constData());
     return path;
-}
-
-// The mean absolute difference per channel of two images of the same size.
-double meanDifference(const Image& a, const Image& b) {
-    const QImage x = a.pixels().convertToFormat(QImage::Format_RGBA8888);
-    const QImage y = b.pixels().convertToFormat(QImage::Format_RGBA8888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int i = 0; i < x.width() * 4; ++i) sum += std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]);
-    return sum / (double(x.width()) * x.height() * 4);
 }
 
 struct Reduction {
@@ -86,29 +79,68 @@ TEST_P(ThumbnailReduction, GivesTheRoundedSizeAndTheFullDecodesPixels) {
     const ImagePtr whole = decodeImageFile(path);
     ASSERT_TRUE(whole);
     const ImagePtr reference = resizeImage(*whole, float(r.target.width()), float(r.target.height()));
-    EXPECT_LT(meanDifference(*fast, *reference), 1.0);
+    EXPECT_LT(meanDifference(fast->pixels(), reference->pixels()), 1.0);
 }
 
-TEST(ThumbnailDecode, AsksWithTheUprightSizeAndTurnsTheImage) {
-    // Left half red, right half blue, stored sideways (to be turned a quarter clockwise).
+// Stored with four quarters, red, blue (top) and green, yellow (bottom), and an EXIF
+// orientation: where each quarter must land once the image is upright, read left to right
+// and top to bottom.
+struct Turn {
+    int orientation;
+    const char* quarters;
+};
+
+std::ostream& operator<<(std::ostream& out, const Turn& t) { return out << t.orientation; }
+
+class ThumbnailOrientation : public ::testing::TestWithParam<Turn> {};
+
+INSTANTIATE_TEST_SUITE_P(Each, ThumbnailOrientation,
+                         ::testing::Values(Turn{1, "RBGY"}, Turn{2, "BRYG"}, Turn{3, "YGBR"}, Turn{4, "GYRB"},
+                                           Turn{5, "RGBY"}, Turn{6, "GRYB"}, Turn{7, "YBGR"}, Turn{8, "BYRG"}),
+                         [](const auto& info) { return "Orientation" + std::to_string(info.param.orientation); });
+
+// The quarters of `image` as letters, each told by the nearest of the four colours.
+std::string quartersOf(const QImage& image) {
+    static const std::pair<char, QColor> colours[] = {
+        {'R', QColor(220, 30, 30)}, {'B', QColor(30, 30, 220)}, {'G', QColor(30, 200, 30)}, {'Y', QColor(230, 220, 30)}};
+    std::string letters;
+    for (const QPoint quarter : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+        const QColor c = image.pixelColor(image.width() * quarter.x() / 4, image.height() * quarter.y() / 4);
+        const auto distance = [&](const QColor& k) {
+            return std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue());
+        };
+        letters += std::min_element(std::begin(colours), std::end(colours), [&](const auto& x, const auto& y) {
+                       return distance(x.second) < distance(y.second);
+                   })->first;
+    }
+    return letters;
+}
+
+TEST_P(ThumbnailOrientation, AsksWithTheUprightSizeAndTurnsTheImage) {
     const auto filled = [](std::vector<double> colour) {
-        return (VImage::black(150, 200) + colour).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        return (VImage::black(80, 60) + colour).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     };
-    VImage sideways = filled({255, 0, 0}).join(filled({40, 40, 220}), VIPS_DIRECTION_HORIZONTAL);
-    sideways.set(VIPS_META_ORIENTATION, 6);
+    VImage stored = filled({220, 30, 30}).join(filled({30, 30, 220}), VIPS_DIRECTION_HORIZONTAL)
+                        .join(filled({30, 200, 30}).join(filled({230, 220, 30}), VIPS_DIRECTION_HORIZONTAL), VIPS_DIRECTION_VERTICAL);
+    stored.set(VIPS_META_ORIENTATION, GetParam().orientation);
     TempFolder folder;
-    const QString path = saved(folder, "turned.jpg", sideways);
+    const QString path = saved(folder, "turned.jpg", stored);
+    const QSize upright = GetParam().orientation >= 5 ? QSize(120, 160) : QSize(160, 120);
 
     QSizeF asked;
     const ImagePtr image = decodeImageFileForSize(path, [&](QSizeF size) {
         asked = size;
-        return QSizeF(50, 75);
+        return size / 4;
     });
     ASSERT_TRUE(image);
-    EXPECT_EQ(asked, QSizeF(200, 300));
-    ASSERT_EQ(image->pixels().size(), QSize(50, 75));
-    EXPECT_GT(image->pixels().pixelColor(25, 5).red(), 200);
-    EXPECT_GT(image->pixels().pixelColor(25, 70).blue(), 180);
+    EXPECT_EQ(asked, QSizeF(upright));
+    ASSERT_EQ(image->pixels().size(), upright / 4);
+    EXPECT_EQ(quartersOf(image->pixels()), GetParam().quarters);
+
+    const ImagePtr whole = decodeImageFile(path);   // the full decode turns it the same way
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->pixels().size(), upright);
+    EXPECT_EQ(quartersOf(whole->pixels()), GetParam().quarters);
 }
 
 TEST(ThumbnailDecode, KeepsTransparentPixelsClear) {

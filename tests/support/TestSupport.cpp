@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <cstdlib>
 
 TempFolder::TempFolder() : dir_(QDir::tempPath() + "/pelmora-test-XXXXXX") {}
 
@@ -35,6 +36,15 @@ QImage solidImage(int w, int h, QColor color) {
     QImage image(w, h, color.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     image.fill(color);
     return image;
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGBA8888);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA8888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int i = 0; i < x.width() * 4; ++i) sum += std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]);
+    return sum / (double(x.width()) * x.height() * 4);
 }
 
 namespace {

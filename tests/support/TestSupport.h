@@ -26,6 +26,9 @@ private:
 // A w x h image filled with `color` (alpha kept when the colour has it).
 QImage solidImage(int w, int h, QColor color);
 
+// The mean absolute difference per channel (alpha included) of two images of one size.
+double meanDifference(const QImage& a, const QImage& b);
+
 #include <ostream>
 // Readable QString values in failed expectations.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
