@@ -10,8 +10,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication* app = nullptr;
-    app = new QCoreApplication(*argc, *argv);
+    static QCoreApplication app(*argc, *argv);   // lives as long as the fuzzer
     return 0;
 }
 

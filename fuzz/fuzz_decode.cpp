@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <glib.h>
 #include <memory>
 
 namespace {
@@ -23,11 +24,12 @@ QString inputPath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QGuiApplication* app = nullptr;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = new QGuiApplication(*argc, *argv);
+    static QGuiApplication app(*argc, *argv);   // lives as long as the fuzzer
     if (!initPlatform((*argv)[0])) std::abort();
     setDecodePixelBudget(kBudget);
+    // libvips warns about every damaged file; that is most of what the fuzzer makes.
+    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     static QTemporaryDir folder;
     inputPath = folder.filePath(QStringLiteral("input.img"));
     return 0;

@@ -1,6 +1,7 @@
 #include "platform/ImageCodec.h"
 
 #include "platform/ImageDecoding.h"
+#include "platform/Jpeg2000Header.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
@@ -184,6 +185,9 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
     requireRegularFile(info);
     const FileKind kind = kindOf(readHead(fd.get()));
     if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
+    if (kind == FileKind::Jpeg2000)
+        if (const std::optional<DeclaredSize> declared = jpeg2000DeclaredSize(fd.get()))
+            checkBudget(declared->width, declared->height);
     try {
         return decodeOpened(kind, fd.get());
     } catch (const vips::VError& error) {

@@ -382,6 +382,15 @@ TEST_P(CodecRefusal, ReturnsNullAndLogsWhy) {
 
 const char* const kOtherKind = "not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file";
 
+// A JPEG 2000 codestream that declares `w` x `h` pixels of one grey band in tiles of 512,
+// and ends at once.
+QByteArray jpeg2000Declaring(quint32 w, quint32 h) {
+    QByteArray bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);   // SOC, SIZ of 41 bytes
+    for (const quint32 field : {w, h, 0u, 0u, 512u, 512u, 0u, 0u})
+        bytes.append(char(field >> 24)).append(char(field >> 16)).append(char(field >> 8)).append(char(field));
+    return bytes + QByteArray("\x00\x01\x07\x01\x01\xFF\xD9", 7);   // one 8-bit band; EOC
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Each, CodecRefusal,
     ::testing::Values(
@@ -415,7 +424,18 @@ INSTANTIATE_TEST_SUITE_P(
                 kOtherKind},
         Refusal{"TruncatedPng", [](const TempFolder& f) { return f.write("t.png", pngHeaderDeclaring(8, 8).left(20)); }, "not a readable PNG file"},
         Refusal{"VastPng", [](const TempFolder& f) { return f.write("v.png", pngHeaderDeclaring(100000, 100000)); },
-                "declares 100000 x 100000 pixels, more than the limit of 268435456"}),
+                "declares 100000 x 100000 pixels, more than the limit of 268435456"},
+        // Wider than libvips' own limit, which it would report as a width of 1.
+        Refusal{"VastJpeg2000Codestream",
+                [](const TempFolder& f) { return f.write("v.j2k", jpeg2000Declaring(20000000, 20)); },
+                "declares 20000000 x 20 pixels, more than the limit of 268435456"},
+        Refusal{"VastJpeg2000Boxed",
+                [](const TempFolder& f) {
+                    const QByteArray signature("\0\0\0\x0CjP  \r\n\x87\n", 12);
+                    const QByteArray fileType("\0\0\0\x14" "ftypjp2 \0\0\0\0jp2 ", 20);
+                    return f.write("v.jp2", signature + fileType + QByteArray("\0\0\0\0jp2c", 8) + jpeg2000Declaring(20000, 20000));
+                },
+                "declares 20000 x 20000 pixels, more than the limit of 268435456"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CodecRefusal, HonoursALoweredPixelBudget) {
