@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelmora and its tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs the whole suite there. Any fault the sanitizers see fails the
-# test it happens in. Slow (about three times a normal build and run); not part of CI.
+# test it happens in. Much slower than a normal build and run; not part of CI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

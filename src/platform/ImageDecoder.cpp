@@ -86,7 +86,9 @@ std::string readHead(int fd) {
 }  // namespace
 
 void checkBudget(qint64 width, qint64 height) {
-    if (width * height <= decodePixelBudget()) return;
+    // A size declared by a file can be near 2^32 on each side: the product may overflow.
+    qint64 pixels = 0;
+    if (!__builtin_mul_overflow(width, height, &pixels) && pixels <= decodePixelBudget()) return;
     throw Refusal{QStringLiteral("declares %1 x %2 pixels, more than the limit of %3")
                       .arg(width)
                       .arg(height)

@@ -435,7 +435,11 @@ INSTANTIATE_TEST_SUITE_P(
                     const QByteArray fileType("\0\0\0\x14" "ftypjp2 \0\0\0\0jp2 ", 20);
                     return f.write("v.jp2", signature + fileType + QByteArray("\0\0\0\0jp2c", 8) + jpeg2000Declaring(20000, 20000));
                 },
-                "declares 20000 x 20000 pixels, more than the limit of 268435456"}),
+                "declares 20000 x 20000 pixels, more than the limit of 268435456"},
+        // A product of the sides that overflows 64 bits must not pass for a small one.
+        Refusal{"Jpeg2000OfTheLargestSize",
+                [](const TempFolder& f) { return f.write("l.j2k", jpeg2000Declaring(4294967295u, 4294967295u)); },
+                "declares 4294967295 x 4294967295 pixels, more than the limit of 268435456"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CodecRefusal, HonoursALoweredPixelBudget) {
