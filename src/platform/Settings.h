@@ -17,6 +17,11 @@ void setMaxImagePixels(qint64 pixels);
 int batchWorkers();
 void setBatchWorkers(int workers);
 
+// The part of the batch window's height, between 0 and 1, that its folder browser takes
+// above the splitter; half by default. The user sets it by dragging the splitter.
+double batchBrowserShare();
+void setBatchBrowserShare(double share);
+
 // The folder the open dialog starts in: the one last opened from.
 QString openFolder();
 void setOpenFolder(const QString& folder);
