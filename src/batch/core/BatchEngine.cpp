@@ -66,7 +66,10 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
     Outcome failure = Outcome::Unreadable;
     QString reason = QStringLiteral("not a readable image");
     const ImagePtr image = entryImage(settings, source, &failure, &reason);
-    if (!image) return resultFor(failure, source, output, reason);
+    if (!image) {
+        if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
+        return resultFor(failure, source, output, reason);
+    }
     const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality);
     if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
     QString error;
