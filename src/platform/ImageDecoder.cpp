@@ -174,7 +174,8 @@ ImagePtr decodeBmp(int fd) {
 
 namespace {
 
-ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)>& decodeOpened) {
+ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)>& decodeOpened,
+                FileIdentity* identity) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // Looked at before opening: opening a pipe or a device can block or have effects.
@@ -185,6 +186,7 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
     // The name may have been pointed elsewhere meanwhile.
     if (::fstat(fd.get(), &info) != 0) throw Refusal{systemError()};
     requireRegularFile(info);
+    if (identity) *identity = fileIdentityOf(info);
     const FileKind kind = kindOf(readHead(fd.get()));
     if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
     if (kind == FileKind::Jpeg2000)
@@ -197,32 +199,44 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
     }
 }
 
-ImagePtr refuse(const QString& path, const QString& reason) {
+void refuse(const QString& path, const QString& reason) {
     trace::log(QStringLiteral("Cannot open %1: %2").arg(path, reason));
-    return nullptr;
 }
 
 }  // namespace
 
-ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened) {
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened,
+                       Failure failure, FileIdentity* identity) {
     // A message left by an earlier failure would otherwise be reported as this one's.
-    vips_error_clear();
+    if (failure == Failure::Logged) vips_error_clear();
     try {
-        return decode(path, decodeOpened);
+        return decode(path, decodeOpened, identity);
     } catch (const Refusal& refusal) {
-        return refuse(path, refusal.reason);
+        if (failure == Failure::Logged) refuse(path, refusal.reason);
     } catch (const std::exception& error) {
-        return refuse(path, QString::fromLocal8Bit(error.what()));
+        if (failure == Failure::Logged) refuse(path, QString::fromLocal8Bit(error.what()));
     }
+    return nullptr;
 }
 
 }  // namespace decoding
 
-ImagePtr decodeImageFile(const QString& path) {
+namespace {
+
+ImagePtr decodeWhole(decoding::FileKind kind, int fd) {
     using namespace decoding;
-    return decodeChecked(path, [](FileKind kind, int fd) {
-        if (kind == FileKind::Bmp) return decodeBmp(fd);
-        // Reads through our own descriptor, so the file checked is the file decoded.
-        return decodeWithVips(kind, vips::VSource::new_from_descriptor(fd));
-    });
+    if (kind == FileKind::Bmp) return decodeBmp(fd);
+    // Reads through our own descriptor, so the file checked is the file decoded.
+    return decodeWithVips(kind, vips::VSource::new_from_descriptor(fd));
+}
+
+}  // namespace
+
+ImagePtr decodeImageFile(const QString& path) { return decoding::decodeChecked(path, decodeWhole); }
+
+std::optional<IdentifiedImage> decodeImageFileSilently(const QString& path) {
+    IdentifiedImage result;
+    result.image = decoding::decodeChecked(path, decodeWhole, decoding::Failure::Silent, &result.identity);
+    if (!result.image) return std::nullopt;
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/Image.h"
 
 #include <QSize>
@@ -18,10 +19,14 @@ struct Refusal {
     QString reason;
 };
 
+enum class Failure { Logged, Silent };
+
 // Opens `path` only when it is a regular file of one of the allowed kinds (told by its first
 // bytes) and hands the descriptor to `decode`. A refusal or a libvips error gives null, with
-// the reason in the log.
-ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decode);
+// the reason in the log unless `failure` is Silent. `identity`, when given, gets the
+// identity of the descriptor decoded.
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decode,
+                       Failure failure = Failure::Logged, FileIdentity* identity = nullptr);
 
 // The header only, through the one loader for `kind` (not BMP): no pixel is read yet.
 vips::VImage openLazily(FileKind kind, const vips::VSource& source);

@@ -10,6 +10,8 @@ namespace {
 const char* const kMaxImagePixels = "Decoding/MaxImagePixels";
 const char* const kBatchWorkers = "Batch/Workers";
 const char* const kOpenFolder = "Viewer/OpenFolder";
+const char* const kPreloadLimitMiB = "Viewer/PreloadLimitMiB";
+constexpr qint64 kMiB = qint64(1) << 20;
 const char* const kResizedWidth = "RES_WIDTH";
 const char* const kResizedHeight = "RES_HEIGHT";
 
@@ -38,6 +40,14 @@ int batchWorkers() {
 }
 
 void setBatchWorkers(int workers) { put(kBatchWorkers, workers); }
+
+qint64 preloadLimitBytes() {
+    bool ok = false;
+    const qint64 value = store().value(kPreloadLimitMiB).toLongLong(&ok);
+    return (ok && value >= 0 ? value : kDefaultPreloadLimitMiB) * kMiB;
+}
+
+void setPreloadLimitBytes(qint64 bytes) { put(kPreloadLimitMiB, bytes / kMiB); }
 
 QString openFolder() { return store().value(kOpenFolder).toString(); }
 
