@@ -37,6 +37,7 @@ MiImagen::MiImagen(QWidget* parent) : QWidget(parent) {
 }
 
 void MiImagen::setImage(ImagePtr image, QImage displayCopy) {
+    if (image != image_) not_yet_drawn_ = true;
     image_ = std::move(image);
     if (!displayCopy.isNull())
         display_.adopt(image_, std::move(displayCopy));
@@ -84,14 +85,16 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
     }
     if (!display_.isFor(image_, copySize)) {
         // While the view is being resized, stretch the copy we have and rebuild it once
-        // the size settles; a new image gets its smooth copy at once.
-        if (display_.isForImage(image_) && isVisible())
+        // the size settles; a new image gets its smooth copy at once, also when the copy
+        // made ahead with it is for a view size of before.
+        if (display_.isForImage(image_) && isVisible() && !not_yet_drawn_)
             settle_timer_.start();
         else
             display_.build(image_, copySize);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, display_.copy());
+    not_yet_drawn_ = false;
 }
 
 void MiImagen::settleDisplayCopy() {

@@ -94,5 +94,6 @@ private:
     std::function<void(QObject*)> action_;
     ImagePlacement last_placement_{0.0f, 0.0f, 0.0f};
     DisplayCopy display_;
+    bool not_yet_drawn_ = false;   // the image has not been drawn from a copy yet
     QTimer settle_timer_;
 };

@@ -135,6 +135,16 @@ TEST_F(Preloading, StepToAPreloadedPhotoHasItsSharpCopyBeforeTheFirstPaint) {
     EXPECT_FALSE(controller->image_field->displayCopyReady());
     redraw();
     EXPECT_TRUE(controller->image_field->displayCopyReady());
+
+    // A copy made ahead for the view's size of before is not stretched over the new one:
+    // the first paint makes the right one.
+    controller->preloader->setByteLimit(kDefaultLimit);
+    controller->openfile(temp.file("a.png"));
+    controller->preloader->waitUntilIdle();
+    setScrollSize(300, 200);
+    controller->siguiente();
+    redraw();
+    EXPECT_TRUE(controller->image_field->displayCopyReady());
 }
 
 TEST_F(Preloading, TheLimitIsASetting) {
