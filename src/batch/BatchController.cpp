@@ -2,6 +2,8 @@
 
 #include "batch/FileBrowser.h"
 #include "batch/JobListModel.h"
+#include "batch/RunLog.h"
+#include "batch/core/OutputFolder.h"
 #include "dialogs/RenameController.h"
 #include "dialogs/RenameWindow.h"
 #include "dialogs/ResizeChecker.h"
@@ -23,9 +25,10 @@
 #include <QTableView>
 #include <algorithm>
 
-BatchController::BatchController(QObject* parent) : QObject(parent), job_list_model_(new JobListModel(datos, this)) {
-    runOutputFolderPanel = [this] {
-        return QFileDialog::getExistingDirectory(window, tr("Output Folder"), files::homeDirectory());
+BatchController::BatchController(QObject* parent)
+    : QObject(parent), log_line_cap(kRunLogLineCap), job_list_model_(new JobListModel(datos, this)) {
+    runOutputFolderPanel = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(window, tr("Output Folder"), start);
     };
     askToStopRun = [this] {
         return QMessageBox::question(window, tr("Batch Convert"),
@@ -94,7 +97,9 @@ void BatchController::bt_cancel(QObject*) {
 }
 
 void BatchController::bt_choose(QObject*) {
-    const QString chosen = runOutputFolderPanel();
+    // The panel opens where the outputs go now; the home folder while there is no such path.
+    const QString current = outputFolderFromText(txt_outdir->text(), files::homeDirectory()).path;
+    const QString chosen = runOutputFolderPanel(current.isEmpty() ? files::homeDirectory() : current);
     if (!chosen.isEmpty()) txt_outdir->setText(chosen);
 }
 

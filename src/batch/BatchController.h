@@ -73,6 +73,9 @@ public:
     bool overwrite = false;
     QString extension;
 
+    // The most lines the run log keeps; beyond it the oldest go.
+    int log_line_cap;
+
     void awakeFromNib();
     void setInitDir(const QString& folder);
 
@@ -90,8 +93,9 @@ public:
     // The settings of a run as the window holds them now.
     BatchSettings currentSettings() const;
 
-    // Asks the user for the output folder; empty when cancelled. Replaceable by tests.
-    std::function<QString()> runOutputFolderPanel;
+    // Asks the user for the output folder, starting in `start`; empty when cancelled.
+    // Replaceable by tests.
+    std::function<QString(const QString& start)> runOutputFolderPanel;
     // Asks whether to stop the run under way so the window can close. Replaceable by tests.
     std::function<bool()> askToStopRun;
 
@@ -123,6 +127,9 @@ public Q_SLOTS:
 
 private:
     void copyRenameSettings();
+    void log(const QString& lines);
+    // Shows why the run cannot start, in label_log and the log; nothing is written.
+    void refuseRun(const QString& problem);
     void entryDone(int index, const QString& logLine);
     void endRun(int done);
 

@@ -2,8 +2,11 @@
 // its lines in front of the log as the entries finish, in list order.
 #include "batch/BackgroundRun.h"
 #include "batch/BatchController.h"
+#include "batch/RunLog.h"
 #include "batch/core/BatchEngine.h"
 #include "batch/core/BatchRunner.h"
+#include "batch/core/OutputFolder.h"
+#include "platform/FileServices.h"
 #include "platform/Trace.h"
 
 #include <QAbstractButton>
@@ -12,18 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTextCursor>
-
-namespace {
-
-// The newest line stands first.
-void putInFront(QPlainTextEdit* log, const QString& line) {
-    QTextCursor cursor(log->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.insertText(line);
-}
-
-}  // namespace
+#include <algorithm>
 
 BatchSettings BatchController::currentSettings() const {
     BatchSettings s;
@@ -42,20 +34,27 @@ BatchSettings BatchController::currentSettings() const {
     s.start_value = start_value;
     s.inc = inc;
     s.extension = extension;
-    s.outdir = txt_outdir->text();
+    s.outdir = outputFolderFromText(txt_outdir->text(), files::homeDirectory()).path;
     return s;
+}
+
+void BatchController::log(const QString& lines) { putInFront(txt_log, lines, log_line_cap); }
+
+void BatchController::refuseRun(const QString& problem) {
+    label_log->setText(problem);
+    log(problem + QLatin1Char('\n'));
+    trace::log(problem);
 }
 
 void BatchController::bt_start(QObject*) {
     if (run_) return;
+    const OutputFolder folder = outputFolderFromText(txt_outdir->text(), files::homeDirectory());
+    if (!folder.problem.isEmpty()) return refuseRun(folder.problem);
     auto engine = std::make_unique<BatchEngine>(currentSettings(), datos);
-    if (const std::optional<QString> problem = engine->prepare()) {
-        label_log->setText(*problem);
-        putInFront(txt_log, *problem + QLatin1Char('\n'));
-        trace::log(*problem);
-        return;
-    }
-    spinner->setRange(0, engine->count());
+    if (const std::optional<QString> problem = engine->prepare()) return refuseRun(*problem);
+    // A determinate bar even for an empty job, which ends at once: "0 of 0", never busy.
+    spinner->setRange(0, std::max(1, engine->count()));
+    spinner->setFormat(tr("%v of %1").arg(engine->count()));
     spinner->setValue(0);
     spinner->show();
     label_log->clear();
@@ -74,7 +73,7 @@ void BatchController::bt_stop(QObject*) {
 }
 
 void BatchController::entryDone(int index, const QString& logLine) {
-    if (!logLine.isEmpty()) putInFront(txt_log, logLine);
+    if (!logLine.isEmpty()) log(logLine);
     spinner->setValue(index + 1);
 }
 
@@ -85,7 +84,7 @@ void BatchController::endRun(int done) {
     start_button->setEnabled(true);
     stop_button->setEnabled(false);
     if (done < total) {
-        putInFront(txt_log, QStringLiteral("Stopped after %1 of %2 entries\n").arg(done).arg(total));
+        log(QStringLiteral("Stopped after %1 of %2 entries\n").arg(done).arg(total));
         label_log->setText(QStringLiteral("Batch Convert Stopped"));
     } else {
         label_log->setText(QStringLiteral("Batch Convert Finalished"));

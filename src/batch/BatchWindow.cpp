@@ -133,7 +133,6 @@ BatchWindow::BatchWindow(ResizeWindow* sharedResizeWindow, QWidget* parent)
     // The run.
     c->txt_log = new QPlainTextEdit(this);
     c->txt_log->setReadOnly(true);
-    c->txt_log->setMaximumBlockCount(100000);
     c->label_log = new QLabel(this);
     c->spinner = new QProgressBar(this);
     c->spinner->setRange(0, 1);

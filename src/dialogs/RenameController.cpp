@@ -5,6 +5,7 @@
 #include "platform/Trace.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -19,15 +20,18 @@ QString complaintAbout(PatternProblem problem) {
     case PatternProblem::SecondNameMarker: return QStringLiteral("MAl, mas de 1 mal");
     case PatternProblem::NoCounter: return QStringLiteral("Faltan los contadores de numeros");
     case PatternProblem::SecondCounter: return QStringLiteral("Solo un contador por nombre");
+    case PatternProblem::HoldsSlash:   // refused with its reason in the dialog, without a trace line
     case PatternProblem::None: break;
     }
     return {};
 }
 
+// A field's value is taken by its action, on Return, or by OK; leaving the field (for
+// Cancel, say) takes nothing.
 template <typename Action>
 void wire(RenameController* target, QLineEdit* field, Action action) {
     if (field)
-        QObject::connect(field, &QLineEdit::editingFinished, target, [target, field, action] { (target->*action)(field); });
+        QObject::connect(field, &QLineEdit::returnPressed, target, [target, field, action] { (target->*action)(field); });
 }
 
 }  // namespace
@@ -48,6 +52,7 @@ void RenameController::awakeFromNib() {
 }
 
 void RenameController::changed_newname(QObject*) {
+    if (txt_newname) txt_newname->setModified(false);
     const QString pattern = txt_newname ? txt_newname->text() : QString();
     const PatternCheck check = checkPattern(pattern);
     const bool hasMarker = check.markerPosition >= 0;
@@ -55,13 +60,15 @@ void RenameController::changed_newname(QObject*) {
                      .arg(hasMarker ? qint64(check.markerPosition) : qint64(INT_MAX))
                      .arg(hasMarker ? 2 : 0));
 
-    if (const QString complaint = complaintAbout(check.problem); !complaint.isEmpty()) {
-        trace::line(complaint);
-        // A second name marker leaves every setting as it was; a bad counter voids the order.
+    if (check.problem != PatternProblem::None) {
+        if (const QString complaint = complaintAbout(check.problem); !complaint.isEmpty()) trace::line(complaint);
+        // A second name marker leaves every setting as it was; any other problem voids the order.
         if (check.problem != PatternProblem::SecondNameMarker) field_order = -1;
+        showProblem(tr("This pattern cannot be used: %1.").arg(patternProblemText(check.problem)));
         if (txt_newname) txt_newname->setFocus(Qt::OtherFocusReason);
         return;
     }
+    showProblem(QString());
 
     number_digits = check.digits;
     newname = nameFormatOf(pattern);
@@ -72,7 +79,14 @@ void RenameController::changed_newname(QObject*) {
     setTest();
 }
 
-void RenameController::takeNumber(const QLineEdit* field, qint32& number) {
+void RenameController::showProblem(const QString& reason) {
+    if (!label_problem) return;
+    label_problem->setText(reason);
+    label_problem->setVisible(!reason.isEmpty());
+}
+
+void RenameController::takeNumber(QLineEdit* field, qint32& number) {
+    if (field) field->setModified(false);
     number = field ? wholeNumber(floatValue(field->text())) : 0;
     if (!newname.isEmpty()) setTest();
 }
@@ -94,18 +108,32 @@ void RenameController::setTest() {
 }
 
 void RenameController::ok(QObject*) {
+    commitTypedFields();
     return_value = 1;
     close(QDialog::Accepted);
 }
 
 void RenameController::cancel(QObject*) {
+    restoreTypedFields();
     return_value = -1;
     close(QDialog::Rejected);
 }
 
-// done() hides the window and ends the caller's exec(), sheet or not. Hiding takes the
-// focus from the field being edited, which would commit that edit after the choice was
-// made (and apply what Cancel cancels), so the fields are quiet meanwhile.
+void RenameController::commitTypedFields() {
+    if (txt_newname && txt_newname->isModified()) changed_newname(txt_newname);
+    if (txt_start_number && txt_start_number->isModified()) changed_start_number(txt_start_number);
+    if (txt_inc && txt_inc->isModified()) changed_inc(txt_inc);
+}
+
+void RenameController::restoreTypedFields() {
+    // setText() also clears the field's modified flag.
+    if (txt_newname && txt_newname->isModified()) txt_newname->setText(name);
+    if (txt_start_number && txt_start_number->isModified()) txt_start_number->setText(QString::number(start_number));
+    if (txt_inc && txt_inc->isModified()) txt_inc->setText(QString::number(inc));
+}
+
+// done() hides the window and ends the caller's exec(), sheet or not. The fields are quiet
+// meanwhile, so losing the focus there sends nothing after the choice was made.
 void RenameController::close(int result) {
     if (!window) return;
     const QSignalBlocker pattern(txt_newname), start(txt_start_number), step(txt_inc);

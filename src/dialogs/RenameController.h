@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -21,6 +22,7 @@ public:
     QLineEdit* txt_start_number = nullptr;
     QLineEdit* txt_inc = nullptr;
     QPlainTextEdit* txt_sample = nullptr;
+    QLabel* label_problem = nullptr;   // why the last pattern committed was refused; optional
     QDialog* window = nullptr;
 
     // State. newname, name and number_digits are those of the last accepted pattern;
@@ -33,7 +35,8 @@ public:
     qint32 inc = 0;
     qint32 return_value = 0;
 
-    // Wires the fields to their actions and sets the initial pattern "image##".
+    // Wires the fields to their actions (each runs on Return) and sets the initial pattern
+    // "image##".
     void awakeFromNib();
 
     // Recomputes the sample of the first three names, shows and traces it.
@@ -60,6 +63,11 @@ public Q_SLOTS:
     void cancel(QObject* sender = nullptr);
 
 private:
-    void takeNumber(const QLineEdit* field, qint32& number);
+    void takeNumber(QLineEdit* field, qint32& number);
+    void showProblem(const QString& reason);
+    // OK takes what was typed in a field and not yet committed with Return; Cancel puts
+    // the field back to what was last accepted.
+    void commitTypedFields();
+    void restoreTypedFields();
     void close(int result);
 };

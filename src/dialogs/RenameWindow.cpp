@@ -34,10 +34,14 @@ void RenameWindow::buildControls() {
     c.txt_sample->setFixedHeight(metrics.lineSpacing() * 4);
 
     auto* help = new QLabel(tr("# = number, $N = original name"));
+    c.label_problem = new QLabel;
+    c.label_problem->setWordWrap(true);
+    c.label_problem->hide();
 
     auto* form = new QFormLayout;
     form->addRow(tr("Name pattern:"), c.txt_newname);
     form->addRow(QString(), help);
+    form->addRow(QString(), c.label_problem);
     form->addRow(tr("Start number:"), c.txt_start_number);
     form->addRow(tr("Increment:"), c.txt_inc);
     form->addRow(tr("Sample:"), c.txt_sample);

@@ -35,6 +35,10 @@ bool copyPath(const QString& source, const QString& destination);
 // New files get the usual permissions (0666 less the umask). On failure `error` (when
 // given) gets the system's reason, e.g. "Permission denied".
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// As writeAtomically, but never replaces anything: the final rename fails when an entry
+// has appeared at `path` meanwhile (made by another program, say). `exists` is then set,
+// nothing is written and no temporary file is left.
+bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exists, QString* error = nullptr);
 
 QString homeDirectory();
 

@@ -24,9 +24,7 @@ mode_t processUmask() {
     return mask;
 }
 
-}  // namespace
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool write(const QString& path, const QByteArray& bytes, bool replace, bool* exists, QString* error) {
     // The first failing call's errno says why; later clean-up must not overwrite it.
     const auto fail = [error](int code) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(code));
@@ -46,10 +44,25 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
         ok = false;
         code = errno;
     }
-    if (ok && ::rename(temp.constData(), io::native(path).constData()) == 0) return true;
+    const QByteArray target = io::native(path);
+    if (ok && (replace ? ::rename(temp.constData(), target.constData())
+                       : io::renameNoReplace(temp.constData(), target.constData())) == 0)
+        return true;
     if (ok) code = errno;
+    if (exists) *exists = !replace && code == EEXIST;
     ::unlink(temp.constData());
     return fail(code);
+}
+
+}  // namespace
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    return write(path, bytes, true, nullptr, error);
+}
+
+bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exists, QString* error) {
+    *exists = false;
+    return write(path, bytes, false, exists, error);
 }
 
 }  // namespace files

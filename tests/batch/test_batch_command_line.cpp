@@ -122,14 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{"PatternWithoutCounter", {"-o", "out", "--rename", "photo", "a"}, "no \"#\""},
         BadUsage{"PatternWithTwoCounters", {"-o", "out", "--rename", "#a#", "a"}, "more than one run of \"#\""},
         BadUsage{"PatternWithTwoNames", {"-o", "out", "--rename", "$N$N#", "a"}, "\"$N\" more than once"},
+        BadUsage{"PatternLeavingTheFolder", {"-o", "out", "--rename", "../escaped##", "a"}, "outside the output folder"},
         BadUsage{"StartWithoutRename", {"-o", "out", "--start", "3", "a"}, "give --rename PATTERN too"},
         BadUsage{"IncreaseOutOfRange", {"-o", "out", "--rename", "#", "--inc", "3000000000", "a"}, "--inc wants"},
         BadUsage{"ZeroJobs", {"-o", "out", "--jobs", "0", "a"}, "--jobs wants a whole number from 1"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(BatchSources, AFolderStandsForItsImageFilesInNameOrder) {
+TEST(BatchSources, AFolderStandsForItsVisibleImageFilesInNameOrder) {
     TempFolder f;
-    for (const char* name : {"img10.png", "img2.jpg", "notes.txt", "IMG1.JPG"}) f.write(QStringLiteral("album/") + name, "x");
+    for (const char* name : {"img10.png", "img2.jpg", "notes.txt", "IMG1.JPG", ".hidden.png", "._img2.jpg"})
+        f.write(QStringLiteral("album/") + name, "x");
     f.mkdir("album/sub.png");   // a folder, however named
     f.mkdir("empty");
     const QString album = f.file("album");

@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,9 +85,30 @@ TEST_F(BatchSetup, StartsWithTheDefaults) {
     EXPECT_FLOAT_EQ(c->quality, 0.75f);
     EXPECT_EQ(c->format, BitmapFileType::TIFF);
     EXPECT_TRUE(c->datos.isEmpty());
-    EXPECT_FALSE(c->popup_format->isEnabled());
-    EXPECT_FALSE(c->resize_options->isEnabled());
-    EXPECT_FALSE(c->rename_options->isEnabled());
+}
+
+TEST_F(BatchSetup, ControlsOfAnOperationAreEnabledOnlyWhileItIsOnFromTheFirstShowing) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto expectEnabled = [&](bool convert, bool resize, bool rename, const char* when) {
+        EXPECT_EQ(c->check_convert->isChecked(), convert) << when;
+        EXPECT_EQ(c->quality_slider->isEnabled(), convert) << when;
+        EXPECT_EQ(c->popup_format->isEnabled(), convert) << when;
+        EXPECT_EQ(c->resize_options->isEnabled(), resize) << when;
+        EXPECT_EQ(c->rename_options->isEnabled(), rename) << when;
+        EXPECT_EQ(c->txt_name->isEnabled(), rename) << when;
+    };
+    expectEnabled(false, false, false, "at the first showing");
+    click(c->check_resize);
+    expectEnabled(true, true, false, "resizing on");
+    click(c->check_resize);
+    click(c->check_convert);
+    expectEnabled(false, false, false, "both off again");
+    click(c->check_rename);
+    expectEnabled(false, false, true, "renaming on");
+    window->hide();
+    window->show();
+    expectEnabled(false, false, true, "shown again");
 }
 
 TEST_F(BatchSetup, ResizingBringsConversionAndConversionOffKeepsTheChoice) {
@@ -220,28 +244,104 @@ TEST_F(BatchSetup, OverwriteFollowsItsBoxAndChooseSetsTheOutputFolder) {
     click(box);
     EXPECT_FALSE(c->overwrite);
 
-    c->runOutputFolderPanel = [] { return QString(); };
+    QString start;
+    c->runOutputFolderPanel = [&](const QString& from) { start = from; return QString(); };
     c->bt_choose(nullptr);
+    EXPECT_EQ(start, files::homeDirectory() + "/Pictures/batch");   // where the outputs go now
     EXPECT_EQ(c->txt_outdir->text(), files::homeDirectory() + "/Pictures/batch");
-    c->runOutputFolderPanel = [this] { return temp.path(); };
+    c->runOutputFolderPanel = [&](const QString& from) { start = from; return temp.path(); };
     c->bt_choose(nullptr);
     EXPECT_EQ(c->txt_outdir->text(), temp.path());
+    c->bt_choose(nullptr);
+    EXPECT_EQ(start, temp.path());
+    // "~/..." is the home folder; a text that is no full path starts at home.
+    for (const auto& [typed, from] : {std::pair{QString("~/out"), files::homeDirectory() + "/out"},
+                                      std::pair{QString("relative"), files::homeDirectory()}}) {
+        c->txt_outdir->setText(typed);
+        c->bt_choose(nullptr);
+        EXPECT_EQ(start, from) << typed.toStdString();
+    }
+}
+
+TEST_F(BatchSetup, TheOutputFolderMayStartWithATildeButMustNotBeRelative) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", temp.path().toUtf8());
+    const QString source = temp.saveImage("in/a.png", solidImage(8, 6, Qt::red), "png");
+    click(c->check_convert);
+    const struct {
+        QString typed;
+        QString output;   // empty: refused
+    } cases[] = {{"~", temp.file("a")}, {"~/out/sub", temp.file("out/sub/a")}, {"out/rel", {}}, {"~other/x", {}}};
+    for (const auto& k : cases) {
+        c->datos = {source};
+        c->txt_outdir->setText(k.typed);
+        c->label_log->clear();
+        runToEnd();
+        if (k.output.isEmpty()) {
+            EXPECT_TRUE(c->label_log->text().contains("is not a full path")) << c->label_log->text().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(k.typed)) << k.typed.toStdString();
+        } else {
+            EXPECT_EQ(c->label_log->text(), "Batch Convert Finalished") << k.typed.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(k.output)) << k.output.toStdString();
+        }
+    }
+    qputenv("HOME", home);
+}
+
+TEST_F(BatchSetup, ResizeWithoutASizeDoesNotStart) {
+    c->datos = {temp.saveImage("in/a.png", solidImage(8, 6, Qt::red), "png")};
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_resize);   // no size chosen yet: 0 x 0
+    c->bt_start(nullptr);
+    EXPECT_FALSE(c->isRunning());
+    EXPECT_TRUE(c->label_log->text().startsWith("Resize has no usable size")) << c->label_log->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp.file("out")));
+}
+
+TEST_F(BatchSetup, CopiesNeverReplaceAnExistingFileEvenWithReplaceOn) {
+    const QString source = temp.saveImage("in/a.png", solidImage(8, 6, Qt::red), "png");
+    temp.write("out/a", "old");
+    c->datos = {source};
+    c->txt_outdir->setText(temp.file("out"));
+    click(overwriteBox());
+    ASSERT_TRUE(c->overwrite);
+    runToEnd();
+    EXPECT_EQ(c->txt_log->toPlainText(), "Error: a.png already exists\n");
+    QFile old(temp.file("out/a"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+}
+
+TEST_F(BatchSetup, TheLogPastItsCapKeepsTheNewestLines) {
+    c->log_line_cap = 3;
+    c->datos = sources(5);
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);
+    runToEnd();
+    EXPECT_EQ(c->txt_log->toPlainText(), "OK: s4.png created.\nOK: s3.png created.\nOK: s2.png created.\n");
+    runToEnd();   // the second run's lines push out all of the first's
+    EXPECT_EQ(c->txt_log->toPlainText(),
+              "Error: s4.png already exists\nError: s3.png already exists\nError: s2.png already exists\n");
 }
 
 TEST_F(BatchSetup, RunWritesEveryEntryAndLogsNewestFirst) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_FALSE(c->spinner->isVisible());   // until the first run
     const QString a = temp.saveImage("in/a.png", solidImage(40, 30, Qt::red), "png");
     const QString b = temp.saveImage("in/b.png", solidImage(30, 40, Qt::blue), "png");
     c->datos = {a, b};
     c->txt_outdir->setText(temp.file("out"));
     click(c->check_convert);  // JPG, the popup's first entry
     runToEnd();
+    EXPECT_TRUE(c->spinner->isVisible());
     EXPECT_EQ(c->label_log->text(), "Batch Convert Finalished");
     EXPECT_EQ(c->txt_log->toPlainText(), "OK: b.png created.\nOK: a.png created.\n");
     ASSERT_NE(decodeImageFile(temp.file("out/a")), nullptr);
     EXPECT_EQ(decodeImageFile(temp.file("out/b"))->pixelsHigh(), 40);
-    EXPECT_TRUE(c->spinner->isVisible() || !window->isVisible());
     EXPECT_EQ(c->spinner->value(), 2);
     EXPECT_EQ(c->spinner->maximum(), 2);
+    EXPECT_EQ(c->spinner->text(), "2 of 2");
     EXPECT_TRUE(c->start_button->isEnabled());
     EXPECT_FALSE(c->stop_button->isEnabled());
 
@@ -249,12 +349,17 @@ TEST_F(BatchSetup, RunWritesEveryEntryAndLogsNewestFirst) {
     EXPECT_TRUE(c->txt_log->toPlainText().startsWith("Error: b.png already exists\nError: a.png already exists\nOK: b.png"));
 }
 
-TEST_F(BatchSetup, AnEmptyJobListEndsAtOnce) {
+TEST_F(BatchSetup, AnEmptyJobListEndsAtOnceMakingNothing) {
     c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);
     runToEnd();
     EXPECT_EQ(c->label_log->text(), "Batch Convert Finalished");
     EXPECT_TRUE(c->txt_log->toPlainText().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temp.file("out")));
+    // Shown and stopped, not a busy indicator (which a range of 0 to 0 would be).
     EXPECT_FALSE(c->spinner->isHidden());
+    EXPECT_GT(c->spinner->maximum(), 0);
+    EXPECT_EQ(c->spinner->text(), "0 of 0");
 }
 
 TEST_F(BatchSetup, RunsInTheBackgroundWithTheLogInListOrder) {

@@ -282,11 +282,77 @@ TEST_F(BatchRun, ResizingWithoutConvertingStillEncodesInTheChosenFormat) {
     EXPECT_EQ(imageSizeOf(out("photo")), QSize(20, 15));
 }
 
-TEST_F(BatchRun, AnUnusableSizeCannotBeWritten) {
+TEST_F(BatchRun, ResizingWithoutAUsableSizeDoesNotStart) {
     // Resizing switched on before any size was chosen leaves 0 x 0.
-    const RunResult r = run(resizing(converting(out()), 0, 0, 0), {image("a.png"), image("b.png")});
-    EXPECT_EQ(r.lines, (QStringList{"Error: a.png cannot be written\n", "Error: b.png cannot be written\n"}));
+    const struct {
+        BatchSettings settings;
+        const char* said;
+    } cases[] = {
+        {resizing(converting(out()), 0, 0, 0), "(0 x 0 pixels)"},
+        {resizing(converting(out()), 0, 640, 0), "(640 x 0 pixels)"},
+        {resizing(converting(out()), 1, 0), "no usable longest side"},
+        {resizing(converting(out()), 1, -5), "no usable longest side"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.settings, {image("a.png")});
+        ASSERT_TRUE(r.problem);
+        EXPECT_TRUE(r.problem->contains(c.said)) << r.problem->toStdString();
+        EXPECT_TRUE(r.results.isEmpty());
+        EXPECT_FALSE(QFile::exists(out()));
+    }
+}
+
+TEST_F(BatchRun, AnEntryWhoseSizeCannotBeMadeCannotBeWritten) {
+    // A longest side of a million pixels is a valid setting, yet no image can be that large.
+    const RunResult r = run(resizing(converting(out()), 1, 1e6f), {image("a.png", 40, 30)});
+    ASSERT_FALSE(r.problem);
+    EXPECT_EQ(r.lines, QStringList{"Error: a.png cannot be written\n"});
+    EXPECT_TRUE(r.results[0].reason.startsWith("cannot resize")) << r.results[0].reason.toStdString();
+}
+
+TEST_F(BatchRun, AnEmptyJobMakesNothing) {
+    for (const BatchSettings& settings : {converting(out("a/b")), settingsInto(out("a/b"))}) {
+        const RunResult r = run(settings, {});
+        EXPECT_FALSE(r.problem);
+        EXPECT_FALSE(QFile::exists(out()));
+    }
+}
+
+TEST_F(BatchRun, AnOutputNameOutsideTheFolderIsNeverWritten) {
+    // Named after its source, a job entry spelt ".../sub/.." would be the folder's parent.
+    folder.mkdir("sub");
+    const RunResult r = run(settingsInto(out()), {folder.file("sub/..")});
+    ASSERT_EQ(r.results.size(), 1);
+    EXPECT_EQ(r.results[0].outcome, Outcome::Unwritable);
+    EXPECT_EQ(r.results[0].reason, "its output name leaves the output folder");
     EXPECT_TRUE(QDir(out()).isEmpty());
+}
+
+// A file made by another program between the check for an existing output and the final
+// rename is never replaced: the entry then reports that it exists.
+TEST_F(BatchRun, AFileAppearingBeforeTheRenameIsNeverReplaced) {
+    const QString source = image("a.png");
+    const struct {
+        const char* label;
+        BatchSettings settings;
+    } cases[] = {{"converting", converting(out())}, {"copying", settingsInto(out())}};
+    for (const auto& c : cases) {
+        QDir(out()).removeRecursively();
+        BatchEngine engine(c.settings, {source});
+        ASSERT_FALSE(engine.prepare());
+        engine.afterExistenceCheck = [](const QString& output) {
+            QFile file(output);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("theirs");
+        };
+        trace::Capture quiet;
+        const BatchEntryResult result = engine.runEntry(0);
+        EXPECT_EQ(result.outcome, Outcome::Exists) << c.label;
+        EXPECT_EQ(result.logLine, "Error: a.png already exists\n") << c.label;
+        EXPECT_EQ(bytesOf(out("a")), "theirs") << c.label;
+        EXPECT_EQ(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a"})
+            << c.label;
+    }
 }
 
 // --- Copying -------------------------------------------------------------------------------
@@ -300,14 +366,19 @@ TEST_F(BatchRun, NeitherConvertingNorResizingCopiesSilently) {
     EXPECT_EQ(bytesOf(out("copy01.png")), bytesOf(source));
 }
 
-TEST_F(BatchRun, ACopyOverAnExistingFileFollowsOverwrite) {
+TEST_F(BatchRun, ACopyReplacesAnExistingFileOnlyWhenAskedForByName) {
     const QString source = image("a.png");
-    for (const bool overwrite : {false, true}) {
+    const struct {
+        bool overwrite;
+        bool copiesReplace;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
         folder.write("out/a", "old");
         BatchSettings settings = settingsInto(out());
-        settings.overwrite = overwrite;
+        settings.overwrite = c.overwrite;
+        settings.copies_replace = c.copiesReplace;
         const RunResult r = run(settings, {source});
-        if (overwrite) {
+        if (c.overwrite && c.copiesReplace) {
             EXPECT_EQ(r.lines, QStringList{"Warning: a.png already exists. Overwrited.\n"});
             EXPECT_EQ(bytesOf(out("a")), bytesOf(source));
         } else {

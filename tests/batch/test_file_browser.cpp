@@ -464,6 +464,21 @@ TEST_F(BrowserInspector, DoubleClicksAppendTheBrowsersPathEveryTime) {
     EXPECT_EQ(plainText(info.text()), "Name: sub\nType: Directory\n");
 }
 
+TEST_F(BrowserInspector, AddAppendsTheSelectedEntriesOfTheSelectedColumn) {
+    c.bt_add(nullptr);   // nothing selected: nothing added
+    EXPECT_TRUE(c.datos.isEmpty());
+    ASSERT_TRUE(browser.setPath(picture("sub")));   // one entry, a folder: its own path
+    c.bt_add(nullptr);
+    EXPECT_EQ(c.datos, QStringList({picture("sub")}));
+    // Several: the column's folder joined with each name, in the column's order.
+    ASSERT_TRUE(browser.setPath(picture("link.png")));
+    for (const char* name : {"beach.png", "b.png"})
+        browser.selectionModel()->select(indexFor(*browser.browserModel(), picture(name)), QItemSelectionModel::Select);
+    c.bt_add(nullptr);
+    EXPECT_EQ(c.datos, QStringList({picture("sub"), picture("b.png"), picture("beach.png"), picture("link.png")}));
+    EXPECT_EQ(c.jobListModel()->rowCount(), 4);
+}
+
 TEST_F(BrowserInspector, ColumnZeroIsTheRootAndTheOthersAskTheBrowser) {
     ASSERT_TRUE(browser.setPath(picture("sub")));
     EXPECT_EQ(c.fsPathToColumn(0), "/");

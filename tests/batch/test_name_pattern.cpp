@@ -30,6 +30,12 @@ TEST(NamePattern, ChecksAndConvertsPatterns) {
         {"$N$N", P::SecondNameMarker, 0, 0, 0, {}},      // checked before the counter
         {"##x##", P::SecondCounter, -1, 0, 0, {}},
         {"#$N#", P::SecondCounter, 1, 0, 0, {}},
+        // A "/" would put outputs outside the output folder.
+        {"../escaped##", P::HoldsSlash, -1, 0, 0, {}},
+        {"sub/$N-#", P::HoldsSlash, 4, 0, 0, {}},
+        {"/#", P::HoldsSlash, -1, 0, 0, {}},
+        {"a/b", P::NoCounter, -1, 0, 0, {}},             // the earlier checks come first
+        {"..#", P::None, -1, 1, 0, "..%01d"},            // a name beginning with dots is a name
     };
     for (const auto& c : cases) {
         const PatternCheck check = checkPattern(c.pattern);

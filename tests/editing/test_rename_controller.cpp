@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,10 +19,10 @@
 
 namespace {
 
-// Commits `text` in `field` as Return or leaving the field does.
+// Commits `text` in `field` as Return does.
 void enter(QLineEdit* field, const QString& text) {
     field->setText(text);
-    Q_EMIT field->editingFinished();
+    Q_EMIT field->returnPressed();
 }
 
 class RenameDialog : public ::testing::Test {
@@ -205,19 +206,23 @@ TEST_F(RenameDialog, ARejectedPatternTakesTheFocusBack) {
     }
 }
 
-TEST_F(RenameDialog, TabbingAwayFromABadPatternCommitsItAndComesBack) {
+TEST_F(RenameDialog, TabbingAwayTakesNothingUntilReturn) {
     showActive();
     c.txt_newname->setFocus();
     c.txt_newname->clear();
     QTest::keyClicks(c.txt_newname, "holiday");
     QTest::keyClick(c.txt_newname, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), c.txt_start_number);
+    EXPECT_TRUE(capture.out().isEmpty());
+    EXPECT_EQ(c.get_field_order(), 0);
+
+    c.txt_newname->setFocus();
+    QTest::keyClick(c.txt_newname, Qt::Key_Return);   // a bad pattern keeps the focus
     EXPECT_EQ(QApplication::focusWidget(), c.txt_newname);
     EXPECT_TRUE(capture.outLines().contains("Faltan los contadores de numeros"));
     EXPECT_EQ(c.get_field_order(), -1);
-
     QTest::keyClicks(c.txt_newname, "-###");
-    QTest::keyClick(c.txt_newname, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), c.txt_start_number);
+    QTest::keyClick(c.txt_newname, Qt::Key_Return);
     EXPECT_EQ(c.get_newname(), "holiday-%03d");
 }
 
@@ -279,6 +284,71 @@ TEST_F(RenameDialog, EscapeWhileTypingDropsTheEditInsteadOfCommittingIt) {
     EXPECT_EQ(c.get_newname(), "image%02d");
     EXPECT_EQ(c.get_field_order(), 0);
     EXPECT_TRUE(capture.out().isEmpty());
+}
+
+// Typing in the fields and then clicking Cancel with the mouse: the click takes the focus
+// from the field first, which must not commit what was typed.
+TEST_F(RenameDialog, ClickingCancelAfterTypingKeepsTheAcceptedSettings) {
+    const int result = runAnswering([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (QLineEdit* field : {c.txt_start_number, c.txt_inc, c.txt_newname}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, field == c.txt_newname ? "cancelled-###" : "7");
+        }
+        QTest::mouseClick(button("cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(c.get_return_value(), -1);
+    EXPECT_EQ(c.get_newname(), "image%02d");
+    EXPECT_EQ(c.get_name(), "image##");
+    EXPECT_EQ(c.get_start_number(), 1);
+    EXPECT_EQ(c.get_inc(), 1);
+    EXPECT_TRUE(capture.out().isEmpty()) << capture.out().toStdString();
+    // The fields show the accepted values again, so a later OK cannot take the cancelled ones.
+    EXPECT_EQ(c.txt_newname->text(), "image##");
+    EXPECT_EQ(c.txt_start_number->text(), "1");
+    EXPECT_EQ(c.txt_inc->text(), "1");
+    runAnswering([&] { QTest::mouseClick(button("ok"), Qt::LeftButton); });
+    EXPECT_EQ(c.get_newname(), "image%02d");
+    EXPECT_EQ(c.get_start_number(), 1);
+}
+
+TEST_F(RenameDialog, ClickingOkAfterTypingTakesWhatWasTyped) {
+    runAnswering([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        c.txt_newname->setFocus();
+        c.txt_newname->selectAll();
+        QTest::keyClicks(c.txt_newname, "p-$N-###");
+        c.txt_start_number->setFocus();   // leaving the field takes nothing yet
+        EXPECT_EQ(c.get_name(), "image##");
+        c.txt_start_number->selectAll();
+        QTest::keyClicks(c.txt_start_number, "5");
+        QTest::mouseClick(button("ok"), Qt::LeftButton);
+    });
+    EXPECT_EQ(c.get_return_value(), 1);
+    EXPECT_EQ(c.get_newname(), "p-%s-%03d");
+    EXPECT_EQ(c.get_field_order(), 1);
+    EXPECT_EQ(c.get_start_number(), 5);
+    EXPECT_EQ(capture.outLines(), QStringList({"R1 En 2 length 2", "Ini: p-$N-###", "Fin: p-%s-%03d",
+                                               "Test: p-NAME-001,", "p-NAME-002,", "p-NAME-003...",
+                                               "Test: p-NAME-005,", "p-NAME-006,", "p-NAME-007..."}));
+}
+
+TEST_F(RenameDialog, APatternWithASlashIsRefusedWithItsReason) {
+    showActive();
+    for (const QString& pattern : {QString("../escaped##"), QString("sub/$N-#")}) {
+        enter(c.txt_newname, pattern);
+        EXPECT_EQ(c.get_field_order(), -1) << pattern.toStdString();
+        EXPECT_EQ(c.get_newname(), "image%02d");
+        EXPECT_EQ(c.get_name(), "image##");
+        EXPECT_TRUE(c.label_problem->isVisible());
+        EXPECT_TRUE(c.label_problem->text().contains("outside the output folder")) << c.label_problem->text().toStdString();
+        EXPECT_TRUE(c.txt_newname->hasFocus());
+    }
+    enter(c.txt_newname, "fine##");
+    EXPECT_EQ(c.get_field_order(), 0);
+    EXPECT_FALSE(c.label_problem->isVisible());
 }
 
 TEST(NameFormatter, AcceptsWhatThePatternFieldAccepts) {

@@ -182,6 +182,28 @@ TEST(Files, WriteAtomicallyReplacesExistingFile) {
     expectOnlyEntries(tmp.path(), {"doc.txt"});
 }
 
+TEST(Files, WriteAtomicallyNewNeverReplacesWhatIsThere) {
+    TempFolder tmp;
+    const QString target = tmp.write("target.txt", "target");
+    link(target, tmp.file("link.txt"));
+    tmp.mkdir("folder");
+    for (const char* name : {"target.txt", "link.txt", "folder"}) {
+        bool exists = false;
+        QString reason;
+        EXPECT_FALSE(files::writeAtomicallyNew(tmp.file(name), "new", &exists, &reason)) << name;
+        EXPECT_TRUE(exists) << name;
+        EXPECT_EQ(reason, "File exists") << name;
+    }
+    EXPECT_EQ(readAll(target), "target");
+    EXPECT_TRUE(files::isSymbolicLink(tmp.file("link.txt")));
+    expectOnlyEntries(tmp.path(), {"folder", "link.txt", "target.txt"});
+
+    bool exists = true;
+    ASSERT_TRUE(files::writeAtomicallyNew(tmp.file("new.txt"), "new", &exists));
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(readAll(tmp.file("new.txt")), "new");
+}
+
 TEST(Files, WriteAtomicallyReplacesLinkInsteadOfWritingThrough) {
     TempFolder tmp;
     const QString target = tmp.write("target.txt", "target");

@@ -39,16 +39,6 @@ const OutputFormat& formatNamed(const QString& name) {
     refuse(QStringLiteral("unknown format \"%1\": choose jpg, png, bmp, gif, jp2 or tif").arg(name));
 }
 
-QString patternComplaint(PatternProblem problem) {
-    switch (problem) {
-        case PatternProblem::NoCounter: return QStringLiteral("it has no \"#\" for the number");
-        case PatternProblem::SecondCounter: return QStringLiteral("it has more than one run of \"#\"");
-        case PatternProblem::SecondNameMarker: return QStringLiteral("it has \"$N\" more than once");
-        case PatternProblem::None: break;
-    }
-    return {};
-}
-
 void checkSize(const QSizeF& size, const QString& given) {
     if (!isUsableSize(size))
         refuse(QStringLiteral("the size %1 is larger than the %2 pixels an image may have").arg(given).arg(decodePixelBudget()));
@@ -105,7 +95,7 @@ BatchCommand commandFrom(const QCommandLineParser& parser) {
         if (check.problem != PatternProblem::None)
             refuse(QStringLiteral("the rename pattern \"%1\" cannot be used: %2; it needs one run of \"#\" for the "
                                   "number and at most one \"$N\" for the name, like \"photo-$N-###\"")
-                       .arg(pattern, patternComplaint(check.problem)));
+                       .arg(pattern, patternProblemText(check.problem)));
         s.newname = nameFormatOf(pattern);
         s.field_order = check.fieldOrder;
         const auto number = [&](const char* option) {
@@ -117,6 +107,7 @@ BatchCommand commandFrom(const QCommandLineParser& parser) {
     }
 
     s.overwrite = parser.isSet(QStringLiteral("overwrite"));
+    s.copies_replace = true;   // asked for by name with --copy --overwrite
     command.dryRun = parser.isSet(QStringLiteral("dry-run"));
     if (parser.isSet(QStringLiteral("jobs")))
         command.workers = int(wholeNumber(QStringLiteral("jobs"), parser.value(QStringLiteral("jobs")), 1, kMaxWorkers));
@@ -129,7 +120,8 @@ QString batchUsage() {
     return QStringLiteral(
         "Usage: pelmora-batch [OPTION]... -o OUTDIR FILE...\n"
         "Convert, resize and rename images, or copy them, into OUTDIR.\n"
-        "A FILE that is a folder stands for the image files in it, in name order.\n"
+        "A FILE that is a folder stands for the image files in it, in name order,\n"
+        "hidden ones (named .*) left out.\n"
         "\n"
         "  -o, --output OUTDIR   the output folder (made when missing)\n"
         "  -f, --format FORMAT   jpg, png, bmp, gif, jp2 or tif (default jpg)\n"
@@ -141,7 +133,8 @@ QString batchUsage() {
         "      --start N         the first number (default 1)\n"
         "      --inc N           the step between numbers (default 1)\n"
         "      --copy            copy the files as they are: neither convert nor resize\n"
-        "      --overwrite       replace outputs that exist (default: skip them)\n"
+        "      --overwrite       replace outputs that exist (default: skip them);\n"
+        "                        with --copy too, since it is asked for by name\n"
         "      --jobs N          images converted at once (default: one per core)\n"
         "      --dry-run         print each source and its output path; write nothing\n"
         "  -h, --help            show this help and exit\n"
@@ -198,6 +191,7 @@ QStringList expandSources(const QStringList& paths) {
             continue;
         }
         for (const QString& name : files::directoryContents(path)) {
+            if (name.startsWith(u'.')) continue;   // hidden, as in the browser
             const QString entry = paths::appendingPathComponent(path, name);
             if (isImageFileType(paths::pathExtension(name)) && files::isRegularFile(entry)) sources << entry;
         }

@@ -21,18 +21,30 @@ QString lineFor(Outcome outcome, const QString& name) {
         case Outcome::Exists: return QStringLiteral("Error: %1 already exists\n").arg(name);
         case Outcome::Unreadable: return QStringLiteral("Error: %1 cannot be read\n").arg(name);
         case Outcome::Unwritable: return QStringLiteral("Error: %1 cannot be written\n").arg(name);
+        case Outcome::Damaged:
+            return QStringLiteral("Warning: %1 is damaged: only part of it could be read.\n").arg(name);
         case Outcome::Copied: break;
     }
     return {};
 }
 
-BatchEntryResult resultFor(Outcome outcome, const QString& source, const QString& output) {
-    return {outcome, output, lineFor(outcome, paths::lastPathComponent(source))};
+BatchEntryResult resultFor(Outcome outcome, const QString& source, const QString& output,
+                           const QString& reason = {}) {
+    return {outcome, output, lineFor(outcome, paths::lastPathComponent(source)), reason};
+}
+
+// Whether the decoder could read only part of the source (a cut-off or corrupt file): its
+// output is still written, from what was read. The decoder does not tell this yet.
+bool readOnlyInPart(const Image&) { return false; }
+
+// A name that stays inside the output folder: one component, neither "." nor "..".
+bool staysInFolder(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
 }
 
 // The image to encode: the source decoded, and resized when resizing. Null when there is
-// none; `failure` says why when it is not that the source cannot be read.
-ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcome* failure) {
+// none; `failure` and `reason` say why when it is not that the source cannot be read.
+ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcome* failure, QString* reason) {
     if (!settings.resize) return decodeImageFile(source);
     QSizeF target;
     const ImagePtr decoded =
@@ -41,7 +53,8 @@ ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcom
     // No image can be made at, say, 0 x 0 (resizing switched on before any size was
     // chosen), so nothing can be written for the entry.
     if (!isUsableSize(target)) {
-        trace::log(QStringLiteral("Cannot resize %1 to %2 x %3").arg(source).arg(target.width()).arg(target.height()));
+        *reason = QStringLiteral("cannot resize to %1 x %2").arg(target.width()).arg(target.height());
+        trace::log(QStringLiteral("Cannot resize %1: %2").arg(source, *reason));
         *failure = Outcome::Unwritable;
         return nullptr;
     }
@@ -51,26 +64,34 @@ ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcom
 BatchEntryResult convertEntry(const BatchSettings& settings, const QString& source, const QString& output,
                               bool existed) {
     Outcome failure = Outcome::Unreadable;
-    const ImagePtr image = entryImage(settings, source, &failure);
-    if (!image) return resultFor(failure, source, output);
+    QString reason = QStringLiteral("not a readable image");
+    const ImagePtr image = entryImage(settings, source, &failure, &reason);
+    if (!image) return resultFor(failure, source, output, reason);
     const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality);
-    if (!bytes) return resultFor(Outcome::Unwritable, source, output);
+    if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
     QString error;
-    if (!files::writeAtomically(output, *bytes, &error)) {
+    bool appeared = false;
+    // Without overwrite nothing may be replaced, not even a file made since the check.
+    const bool written = settings.overwrite ? files::writeAtomically(output, *bytes, &error)
+                                            : files::writeAtomicallyNew(output, *bytes, &appeared, &error);
+    if (appeared) return resultFor(Outcome::Exists, source, output);
+    if (!written) {
         trace::log(QStringLiteral("Cannot write %1: %2").arg(output, error));
-        return resultFor(Outcome::Unwritable, source, output);
+        return resultFor(Outcome::Unwritable, source, output, error);
     }
+    if (readOnlyInPart(*image)) return resultFor(Outcome::Damaged, source, output);
     return resultFor(existed ? Outcome::Overwritten : Outcome::Created, source, output);
 }
 
-BatchEntryResult copyEntry(const QString& source, const QString& output, bool existed) {
+BatchEntryResult copyEntry(const QString& source, const QString& output, bool replace) {
     QString error = QStringLiteral("the copy failed");
-    const bool copied = existed ? batchfiles::copyReplacing(source, output, &error) : files::copyPath(source, output);
-    if (!copied) {
-        trace::log(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, output, error));
-        return resultFor(Outcome::Unwritable, source, output);
-    }
-    return resultFor(existed ? Outcome::Overwritten : Outcome::Copied, source, output);
+    const bool copied = replace ? batchfiles::copyReplacing(source, output, &error) : files::copyPath(source, output);
+    if (copied) return resultFor(replace ? Outcome::Overwritten : Outcome::Copied, source, output);
+    // A copy that does not replace never leaves anything behind, so what stands there now
+    // was made meanwhile by someone else.
+    if (!replace && files::fileExists(output)) return resultFor(Outcome::Exists, source, output);
+    trace::log(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, output, error));
+    return resultFor(Outcome::Unwritable, source, output, error);
 }
 
 }  // namespace
@@ -82,9 +103,10 @@ std::optional<QString> BatchEngine::prepare() {
     if (settings_.rename && (settings_.field_order < 0 || settings_.field_order > 2))
         return QStringLiteral("The rename pattern is invalid: it needs one run of \"#\" for the number and at "
                               "most one \"$N\" for the name. Choose a valid pattern in the rename options.");
+    if (const std::optional<QString> problem = resizeProblem(settings_)) return problem;
     if (settings_.outdir.isEmpty()) return QStringLiteral("No output folder is given.");
     QString error;
-    if (!batchfiles::makeFolder(settings_.outdir, &error))
+    if (count() > 0 && !batchfiles::makeFolder(settings_.outdir, &error))
         return QStringLiteral("The output folder %1 cannot be created: %2.").arg(settings_.outdir, error);
 
     laterSources_.emplace(jobs_);
@@ -116,10 +138,15 @@ BatchEntryResult BatchEngine::processEntry(int index) const {
     Q_ASSERT(laterSources_);
     const QString source = jobs_.at(index);
     const QString output = outputPathFor(index);
+    if (!staysInFolder(outputName(settings_, source, index)))
+        return resultFor(Outcome::Unwritable, source, output, QStringLiteral("its output name leaves the output folder"));
     const bool existed = files::fileExists(output);
+    const bool copying = !settings_.convert && !settings_.resize;
+    const bool mayReplace = settings_.overwrite && (!copying || settings_.copies_replace);
     // An output over a source still to be read would destroy it, whatever `overwrite` says.
-    if ((existed && !settings_.overwrite) || laterSources_->isLaterSource(output, index))
+    if ((existed && !mayReplace) || laterSources_->isLaterSource(output, index))
         return resultFor(Outcome::Exists, source, output);
-    if (settings_.convert || settings_.resize) return convertEntry(settings_, source, output, existed);
+    if (afterExistenceCheck) afterExistenceCheck(output);
+    if (!copying) return convertEntry(settings_, source, output, existed);
     return copyEntry(source, output, existed);
 }

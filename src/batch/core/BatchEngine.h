@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // What a batch run does to every entry of its job list.
@@ -29,6 +30,10 @@ struct BatchSettings {
     // Outputs named after their source get an extension too: that of the format, or the
     // source's own for a copy; a renamed copy keeps the source's extension as well.
     bool name_outputs_by_type = false;
+    // A plain copy (neither converting nor resizing) replaces an existing output only when
+    // this and `overwrite` are both on: the command line's --copy --overwrite asks for it by
+    // name, while the window's copies never replace anything.
+    bool copies_replace = false;
 };
 
 // How one entry ended.
@@ -40,10 +45,12 @@ struct BatchEntryResult {
         Copied,         // a plain copy; no log line
         Unreadable,     // "Error: %s cannot be read\n"
         Unwritable,     // "Error: %s cannot be written\n"
+        Damaged,        // "Warning: %s is damaged: only part of it could be read.\n" (written)
     };
     Outcome outcome = Outcome::Created;
     QString output;     // the output path
     QString logLine;    // the run log's line for it, with its line end; empty for a plain copy
+    QString reason;     // for a failure: the system's reason when there is one
     bool failed() const { return outcome == Outcome::Unreadable || outcome == Outcome::Unwritable; }
 };
 
@@ -56,8 +63,9 @@ public:
     BatchEngine(BatchSettings settings, QStringList jobs);
 
     // Checks what the whole run needs before anything is written: a valid rename pattern
-    // when renaming, and the output folder, created with its parents when missing; then
-    // looks at the sources and outputs as they are at the start.
+    // when renaming, a usable size when resizing, and the output folder, created with its
+    // parents when missing (unless the job is empty: then nothing is made); then looks at
+    // the sources and outputs as they are at the start.
     // Returns the reason the run cannot start, or nothing when it can.
     std::optional<QString> prepare();
 
@@ -70,6 +78,10 @@ public:
     // it, and writes the output atomically. Never destroys a source that a later entry still
     // needs. Safe to call from several threads for entries that need not wait for each other.
     BatchEntryResult runEntry(int index) const;
+
+    // Called with an entry's output path after its existence check, before anything is
+    // written: tests make a file appear there to show that it is never replaced.
+    std::function<void(const QString& output)> afterExistenceCheck;
 
 private:
     BatchEntryResult processEntry(int index) const;

@@ -60,9 +60,25 @@ PatternCheck checkPattern(const QString& pattern) {
         check.problem = PatternProblem::SecondCounter;
         return check;
     }
+    if (pattern.contains(u'/')) {
+        check.problem = PatternProblem::HoldsSlash;
+        return check;
+    }
     check.digits = int(digits);
     if (check.markerPosition >= 0) check.fieldOrder = check.markerPosition < counter ? 1 : 2;
     return check;
+}
+
+QString patternProblemText(PatternProblem problem) {
+    switch (problem) {
+        case PatternProblem::NoCounter: return QStringLiteral("it has no \"#\" for the number");
+        case PatternProblem::SecondCounter: return QStringLiteral("it has more than one run of \"#\"");
+        case PatternProblem::SecondNameMarker: return QStringLiteral("it has \"$N\" more than once");
+        case PatternProblem::HoldsSlash:
+            return QStringLiteral("it has a \"/\", which would put files outside the output folder");
+        case PatternProblem::None: break;
+    }
+    return {};
 }
 
 QString nameFormatOf(const QString& pattern) {

@@ -16,6 +16,7 @@ enum class PatternProblem {
     SecondNameMarker,   // "$N" more than once
     NoCounter,          // no "#"
     SecondCounter,      // a "#" after the counter run
+    HoldsSlash,         // a "/", which would put outputs outside the output folder
 };
 
 struct PatternCheck {
@@ -25,7 +26,13 @@ struct PatternCheck {
     int fieldOrder = 0;              // 0 counter only, 1 name first, 2 counter first (when accepted)
 };
 
+// The checks run in the order above, so a pattern with several problems reports the first.
+// (A pattern that passes always holds a digit, so no name made from it is "." or "..".)
 PatternCheck checkPattern(const QString& pattern);
+
+// Why a pattern with `problem` cannot be used, for people: "it has no \"#\" for the number".
+// Empty for None.
+QString patternProblemText(PatternProblem problem);
 
 // The name format of an accepted pattern ("photo-$N-###" -> "photo-%s-%03d").
 QString nameFormatOf(const QString& pattern);

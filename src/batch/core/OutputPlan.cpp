@@ -44,3 +44,16 @@ bool isUsableSize(QSizeF size) {
     if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) return false;
     return std::max(1.0, std::round(w)) * std::max(1.0, std::round(h)) <= double(decodePixelBudget());
 }
+
+std::optional<QString> resizeProblem(const BatchSettings& settings) {
+    if (!settings.resize) return std::nullopt;
+    if (settings.resize_mode == 0) {
+        if (isUsableSize({settings.res_w, settings.res_h})) return std::nullopt;
+        return QStringLiteral("Resize has no usable size (%1 x %2 pixels). Choose a size in the resize options.")
+            .arg(settings.res_w)
+            .arg(settings.res_h);
+    }
+    if (std::isfinite(settings.longest) && settings.longest > 0) return std::nullopt;
+    return QStringLiteral("Resize has no usable longest side (%1 pixels). Choose a size in the resize options.")
+        .arg(settings.longest);
+}

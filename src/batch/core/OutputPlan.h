@@ -4,6 +4,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <optional>
 
 // What a batch entry's output is, worked out from the settings alone.
 
@@ -19,3 +20,8 @@ QSizeF targetSize(const BatchSettings& settings, QSizeF source);
 // Whether an image can be made at `size`: finite, positive, and within the pixel budget
 // once rounded.
 bool isUsableSize(QSizeF size);
+
+// Why a run with these settings cannot resize: resizing is on, but the size is not one an
+// image can have (0 x 0 before any size was chosen) or the longest side is not positive.
+// Nothing when it can, or when resizing is off.
+std::optional<QString> resizeProblem(const BatchSettings& settings);
