@@ -16,3 +16,9 @@ Image::Image(QImage pixels) : pixels_(toStoredFormat(std::move(pixels))), size_(
 
 Image::Image(QImage pixels, QSizeF nominalSize)
     : pixels_(toStoredFormat(std::move(pixels))), size_(nominalSize.isEmpty() ? QSizeF(pixels_.size()) : nominalSize) {}
+
+Image Image::asDamaged() const {
+    Image copy = *this;
+    copy.damaged_ = true;
+    return copy;
+}

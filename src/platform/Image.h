@@ -21,9 +21,16 @@ public:
     int pixelsHigh() const { return pixels_.height(); }
     bool hasAlpha() const { return pixels_.format() == QImage::Format_RGBA8888; }
 
+    // True when the file it was decoded from was only partly read (cut off or corrupt):
+    // the pixels past the damage are the decoder's filler.
+    bool damaged() const { return damaged_; }
+    // The same image (its pixels shared, not copied) marked as damaged.
+    Image asDamaged() const;
+
 private:
     QImage pixels_;
     QSizeF size_;
+    bool damaged_ = false;
 };
 
 using ImagePtr = std::shared_ptr<const Image>;

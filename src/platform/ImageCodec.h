@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/Image.h"
 
 #include <QByteArray>
@@ -16,6 +17,15 @@ enum class BitmapFileType : int { TIFF = 0, BMP = 1, GIF = 2, JPEG = 3, PNG = 4,
 // regular file, is of another kind, declares more pixels than the budget allows, or
 // does not decode; the reason goes to the log.
 ImagePtr decodeImageFile(const QString& path);
+
+// For decoding ahead of need, on any thread: decodes like decodeImageFile, but a failure
+// gives nothing and says nothing (whoever needs the file later decodes it and reports).
+// Also tells which file was decoded: the identity of the very descriptor read.
+struct IdentifiedImage {
+    ImagePtr image;
+    FileIdentity identity;
+};
+std::optional<IdentifiedImage> decodeImageFileSilently(const QString& path);
 
 // For an image about to be scaled: decodes like decodeImageFile (the same checks, kinds,
 // budget and orientation), but first asks `targetFor`, once, the size wanted for the file's

@@ -1,12 +1,13 @@
 #include "platform/ImageCodec.h"
 
+#include "platform/BmpDecoder.h"
 #include "platform/ImageDecoding.h"
 #include "platform/Jpeg2000Header.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
 #include <QFile>
-#include <QImageReader>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,14 +74,29 @@ const char* kindName(FileKind kind) {
     return "image";
 }
 
+// Up to `count` bytes from `offset`; fewer at the end of the file. Nothing is allocated
+// for what the file does not hold, whatever `count` a header asks for.
+std::string readAt(int fd, qint64 offset, qint64 count) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) throw Refusal{systemError()};
+    count = std::clamp<qint64>(count, 0, std::max<qint64>(0, info.st_size - offset));
+    std::string bytes(size_t(count), '\0');
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Refusal{systemError()};
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(size_t(done));
+    return bytes;
+}
+
 std::string readHead(int fd) {
-    char buffer[16];
-    ssize_t count;
-    do count = ::pread(fd, buffer, sizeof buffer, 0);
-    while (count < 0 && errno == EINTR);
-    if (count < 0) throw Refusal{systemError()};
-    if (count == 0) throw Refusal{QStringLiteral("the file is empty")};
-    return std::string(buffer, size_t(count));
+    std::string head = readAt(fd, 0, 16);
+    if (head.empty()) throw Refusal{QStringLiteral("the file is empty")};
+    return head;
 }
 
 }  // namespace
@@ -96,8 +112,10 @@ void checkBudget(qint64 width, qint64 height) {
 }
 
 // Opens the header only: no pixel is read until the image is written to memory.
-VImage openLazily(FileKind kind, const vips::VSource& source) {
-    const auto sequential = [] { return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL); };
+VImage openLazily(FileKind kind, const vips::VSource& source, VipsFailOn failOn) {
+    const auto sequential = [failOn] {
+        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
+    };
     switch (kind) {
         case FileKind::Jpeg: return VImage::jpegload_source(source, sequential());
         case FileKind::Png: return VImage::pngload_source(source, sequential());
@@ -149,32 +167,42 @@ QSize uprightSize(const VImage& in, int orientation) {
     return orientation >= 5 && orientation <= 8 ? QSize(in.height(), in.width()) : QSize(in.width(), in.height());
 }
 
-ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source) {
-    VImage in = openLazily(kind, source);
-    checkBudget(in.width(), in.height());
-    const int orientation = orientationOf(in);
-    // A sequential image cannot be turned, so a turned one is decoded to memory first.
-    if (orientation != 1) in = in.copy_memory().autorot();
-    return finish(in);
+ImagePtr markedDamaged(const ImagePtr& image) { return std::make_shared<const Image>(image->asDamaged()); }
+
+ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn)>& decode) {
+    try {
+        return decode(VIPS_FAIL_ON_ERROR);
+    } catch (const vips::VError&) {
+        // Read again without the check: a cut-off or corrupt file gives what it holds.
+        vips_error_clear();
+        return markedDamaged(decode(VIPS_FAIL_ON_NONE));
+    }
 }
 
-// Qt reads BMP, with the format forced so its content never routes it to another reader.
+ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source) {
+    return decodeAllowingDamage([&](VipsFailOn failOn) {
+        VImage in = openLazily(kind, source, failOn);
+        checkBudget(in.width(), in.height());
+        const int orientation = orientationOf(in);
+        // A sequential image cannot be turned, so a turned one is decoded to memory first.
+        if (orientation != 1) in = in.copy_memory().autorot();
+        return finish(in);
+    });
+}
+
 ImagePtr decodeBmp(int fd) {
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) throw Refusal{file.errorString()};
-    QImageReader reader(&file, "bmp");
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (!size.isValid()) throw Refusal{QStringLiteral("not a readable BMP file")};
-    checkBudget(size.width(), size.height());
-    QImage pixels;
-    if (!reader.read(&pixels)) throw Refusal{QStringLiteral("not a readable BMP file (%1)").arg(reader.errorString())};
-    return withoutOpaqueAlpha(std::make_shared<const Image>(std::move(pixels)));
+    const BmpHeader header = parseBmpHeader(readAt(fd, 0, kBmpHeadBytes));
+    checkBudget(header.width, header.height);
+    const std::string file = readAt(fd, 0, header.dataOffset + header.maximumDataBytes());
+    BmpPixels decoded = decodeBmpPixels(header, file);
+    const ImagePtr image = withoutOpaqueAlpha(std::make_shared<const Image>(std::move(decoded.pixels)));
+    return decoded.damaged ? markedDamaged(image) : image;
 }
 
 namespace {
 
-ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)>& decodeOpened) {
+ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)>& decodeOpened,
+                FileIdentity* identity) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // Looked at before opening: opening a pipe or a device can block or have effects.
@@ -185,6 +213,7 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
     // The name may have been pointed elsewhere meanwhile.
     if (::fstat(fd.get(), &info) != 0) throw Refusal{systemError()};
     requireRegularFile(info);
+    if (identity) *identity = fileIdentityOf(info);
     const FileKind kind = kindOf(readHead(fd.get()));
     if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
     if (kind == FileKind::Jpeg2000)
@@ -197,32 +226,44 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
     }
 }
 
-ImagePtr refuse(const QString& path, const QString& reason) {
+void refuse(const QString& path, const QString& reason) {
     trace::log(QStringLiteral("Cannot open %1: %2").arg(path, reason));
-    return nullptr;
 }
 
 }  // namespace
 
-ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened) {
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened,
+                       Failure failure, FileIdentity* identity) {
     // A message left by an earlier failure would otherwise be reported as this one's.
-    vips_error_clear();
+    if (failure == Failure::Logged) vips_error_clear();
     try {
-        return decode(path, decodeOpened);
+        return decode(path, decodeOpened, identity);
     } catch (const Refusal& refusal) {
-        return refuse(path, refusal.reason);
+        if (failure == Failure::Logged) refuse(path, refusal.reason);
     } catch (const std::exception& error) {
-        return refuse(path, QString::fromLocal8Bit(error.what()));
+        if (failure == Failure::Logged) refuse(path, QString::fromLocal8Bit(error.what()));
     }
+    return nullptr;
 }
 
 }  // namespace decoding
 
-ImagePtr decodeImageFile(const QString& path) {
+namespace {
+
+ImagePtr decodeWhole(decoding::FileKind kind, int fd) {
     using namespace decoding;
-    return decodeChecked(path, [](FileKind kind, int fd) {
-        if (kind == FileKind::Bmp) return decodeBmp(fd);
-        // Reads through our own descriptor, so the file checked is the file decoded.
-        return decodeWithVips(kind, vips::VSource::new_from_descriptor(fd));
-    });
+    if (kind == FileKind::Bmp) return decodeBmp(fd);
+    // Reads through our own descriptor, so the file checked is the file decoded.
+    return decodeWithVips(kind, vips::VSource::new_from_descriptor(fd));
+}
+
+}  // namespace
+
+ImagePtr decodeImageFile(const QString& path) { return decoding::decodeChecked(path, decodeWhole); }
+
+std::optional<IdentifiedImage> decodeImageFileSilently(const QString& path) {
+    IdentifiedImage result;
+    result.image = decoding::decodeChecked(path, decodeWhole, decoding::Failure::Silent, &result.identity);
+    if (!result.image) return std::nullopt;
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/Image.h"
 
 #include <QSize>
@@ -18,22 +19,31 @@ struct Refusal {
     QString reason;
 };
 
+enum class Failure { Logged, Silent };
+
 // Opens `path` only when it is a regular file of one of the allowed kinds (told by its first
 // bytes) and hands the descriptor to `decode`. A refusal or a libvips error gives null, with
-// the reason in the log.
-ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decode);
+// the reason in the log unless `failure` is Silent. `identity`, when given, gets the
+// identity of the descriptor decoded.
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decode,
+                       Failure failure = Failure::Logged, FileIdentity* identity = nullptr);
 
 // The header only, through the one loader for `kind` (not BMP): no pixel is read yet.
-vips::VImage openLazily(FileKind kind, const vips::VSource& source);
+// `failOn` is the damage at which reading the pixels fails.
+vips::VImage openLazily(FileKind kind, const vips::VSource& source, VipsFailOn failOn);
 void checkBudget(qint64 width, qint64 height);
 // The EXIF orientation, 1 (upright) when there is none.
 int orientationOf(const vips::VImage& in);
 // The size once turned upright by `orientation`.
 QSize uprightSize(const vips::VImage& in, int orientation);
 
+// Runs `decode` failing on any damage; when it fails, runs it again reading what can be
+// read, and marks the image damaged.
+ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn failOn)>& decode);
+
 // The whole image from a source opened lazily, turned upright.
 ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source);
-// The whole BMP file, read by Qt.
+// The whole BMP file, read by our own reader.
 ImagePtr decodeBmp(int fd);
 // 8-bit sRGB in our Image, without an alpha that hides nothing.
 ImagePtr finish(vips::VImage in);

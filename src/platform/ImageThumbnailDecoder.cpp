@@ -25,9 +25,15 @@ std::optional<QSize> reducedSize(QSizeF target, QSize source) {
 // decoder (leaving at least half the reduction to the resampler, so edges stay clean),
 // and the rest is Lanczos 3 on premultiplied alpha, streamed. It turns the image upright,
 // and `size` FORCE keeps it to both sides as given.
-VImage thumbnail(const vips::VSource& source, QSize size) {
-    return VImage::thumbnail_source(
-        source, size.width(), VImage::option()->set("height", size.height())->set("size", VIPS_SIZE_FORCE));
+VImage thumbnail(const vips::VSource& source, QSize size, VipsFailOn failOn) {
+    // libvips 8.14 does not hand the thumbnail's own "fail_on" to a loader reading a
+    // source; the loader's option string reaches it.
+    const std::string loaderOptions = std::string("fail_on=") + vips_enum_nick(VIPS_TYPE_FAIL_ON, failOn);
+    return VImage::thumbnail_source(source, size.width(),
+                                    VImage::option()
+                                        ->set("height", size.height())
+                                        ->set("size", VIPS_SIZE_FORCE)
+                                        ->set("option_string", loaderOptions.c_str()));
 }
 
 ImagePtr decodeForSize(FileKind kind, int fd, const TargetSizeFor& targetFor) {
@@ -41,14 +47,14 @@ ImagePtr decodeForSize(FileKind kind, int fd, const TargetSizeFor& targetFor) {
     const vips::VSource source = vips::VSource::new_from_descriptor(fd);
     QSize upright;
     {
-        const VImage header = openLazily(kind, source);
+        const VImage header = openLazily(kind, source, VIPS_FAIL_ON_NONE);
         checkBudget(header.width(), header.height());
         upright = uprightSize(header, orientationOf(header));
     }
     // The first bytes settled the kind, and no two allowed loaders take the same first
     // bytes, so the thumbnail picks the loader whose header was just checked.
     if (const std::optional<QSize> reduced = reducedSize(targetFor(QSizeF(upright)), upright))
-        return finish(thumbnail(source, *reduced));
+        return decodeAllowingDamage([&](VipsFailOn failOn) { return finish(thumbnail(source, *reduced, failOn)); });
     return decodeWithVips(kind, source);
 }
 

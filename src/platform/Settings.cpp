@@ -11,6 +11,8 @@ const char* const kMaxImagePixels = "Decoding/MaxImagePixels";
 const char* const kBatchWorkers = "Batch/Workers";
 const char* const kBatchBrowserShare = "Batch/BrowserShare";
 const char* const kOpenFolder = "Viewer/OpenFolder";
+const char* const kPreloadLimitMiB = "Viewer/PreloadLimitMiB";
+constexpr qint64 kMiB = qint64(1) << 20;
 const char* const kResizedWidth = "RES_WIDTH";
 const char* const kResizedHeight = "RES_HEIGHT";
 
@@ -47,6 +49,14 @@ double batchBrowserShare() {
 }
 
 void setBatchBrowserShare(double share) { put(kBatchBrowserShare, share); }
+
+qint64 preloadLimitBytes() {
+    bool ok = false;
+    const qint64 value = store().value(kPreloadLimitMiB).toLongLong(&ok);
+    return (ok && value >= 0 ? value : kDefaultPreloadLimitMiB) * kMiB;
+}
+
+void setPreloadLimitBytes(qint64 bytes) { put(kPreloadLimitMiB, bytes / kMiB); }
 
 QString openFolder() { return store().value(kOpenFolder).toString(); }
 

@@ -22,6 +22,12 @@ void setBatchWorkers(int workers);
 double batchBrowserShare();
 void setBatchBrowserShare(double share);
 
+// How many bytes of pixels the viewer may keep decoded ahead of need (the images next to
+// the one shown), kept under "Viewer/PreloadLimitMiB" in MiB; 0 turns preloading off.
+qint64 preloadLimitBytes();
+void setPreloadLimitBytes(qint64 bytes);
+constexpr qint64 kDefaultPreloadLimitMiB = 768;
+
 // The folder the open dialog starts in: the one last opened from.
 QString openFolder();
 void setOpenFolder(const QString& folder);

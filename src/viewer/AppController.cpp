@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
+#include "viewer/Preloader.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -23,7 +24,8 @@ QString windowTitleFor(const QString& name) {
 
 }  // namespace
 
-AppController::AppController(QObject* parent) : QObject(parent) {
+AppController::AppController(QObject* parent)
+    : QObject(parent), preloader(std::make_unique<Preloader>(settings::preloadLimitBytes())) {
     runOpenPanel = [this] { return defaultOpenPanel(); };
     runSavePanel = [this](const QString& folder, const QString& name) { return defaultSavePanel(folder, name); };
     tellUser = [this](const QString& title, const QString& text) { defaultTellUser(title, text); };
@@ -112,6 +114,7 @@ void AppController::primeraImagen(const QString& path) {
     archivo = paths::lastPathComponent(path);
     wdirectory = paths::deletingLastPathComponent(path);
     setDirList(files::directoryContents(wdirectory), archivo);
+    preloader->clear();
     imagen.reset();
     imagen = decodeImageFile(path);
 }
@@ -145,17 +148,28 @@ void AppController::mostrar(qint32 step) {
         sb_txt_images->setText(QString::asprintf("Image: %4d/%4d\t| Name: ", hasEntry ? dir_pos + 1 : 0, dir_count) +
                                archivo);
     if (window) window->setWindowTitle(windowTitleFor(archivo));
+    QImage displayCopy;
     if (step != 0 && hasEntry) {
         imagen.reset();
-        imagen = decodeImageFile(entryPath);
+        if (std::optional<Preloaded> kept = preloader->take(entryPath)) {
+            imagen = kept->image;
+            displayCopy = kept->displayCopy;
+        } else {
+            imagen = decodeImageFile(entryPath);
+        }
     }
     const float width = imagen ? float(imagen->size().width()) : 0.0f;
     const float height = imagen ? float(imagen->size().height()) : 0.0f;
     if (sb_txt_resolution)
         sb_txt_resolution->setText(QString::asprintf("Resolution: %5.0f x %5.0f\t", double(width), double(height)));
-    image_field->setImage(imagen);
+    image_field->setImage(imagen, displayCopy);
     resize_image_field();
     Q_EMIT displayChanged();
+    if (hasEntry) {
+        QStringList neighbours = neighboursOf(dir_list, dir_pos);
+        for (QString& name : neighbours) name = paths::appendingPathComponent(wdirectory, name);
+        preloader->preloadAround(entryPath, neighbours, image_field->displayCopySizer());
+    }
 }
 
 void AppController::primera(QObject*) { mostrar(-dir_pos); }

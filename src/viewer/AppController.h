@@ -11,6 +11,7 @@
 #include <optional>
 
 class BatchWindow;
+class Preloader;
 class QAction;
 class QComboBox;
 class ResizeWindow;
@@ -54,6 +55,9 @@ public:
     qint32 dir_count = 0;
     ImagePtr imagen;
     QRectF win_size;
+
+    // Decodes the list's neighbours of the image shown ahead of need.
+    std::unique_ptr<Preloader> preloader;
 
     void awakeFromNib();
 

@@ -1,8 +1,15 @@
 #include "viewer/DisplayCopy.h"
 
+#include "viewer/ImagePlacement.h"
+
 void DisplayCopy::build(const ImagePtr& image, QSize size) {
     image_ = image;
     copy_ = image ? resampleForDisplay(*image, size) : QImage();
+}
+
+void DisplayCopy::adopt(const ImagePtr& image, QImage copy) {
+    image_ = image;
+    copy_ = std::move(copy);
 }
 
 void DisplayCopy::clear() {
@@ -17,4 +24,13 @@ QImage resampleForDisplay(const Image& image, QSize size) {
     // where libvips' resize from memory takes over a second here.
     const QImage scaled = image.pixels().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return scaled.convertToFormat(image.hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio) {
+    if (!proportional || image.size().isEmpty()) return {};
+    const ImagePlacement p = placeImage(bounds, image.size(), true);
+    const QSizeF target(p.k * float(image.size().width()), p.k * float(image.size().height()));
+    const QSize devicePixels = (target * devicePixelRatio).toSize();
+    if (devicePixels.isEmpty() || devicePixels == image.pixels().size()) return {};
+    return devicePixels;
 }

@@ -12,6 +12,8 @@ public:
     bool isFor(const ImagePtr& image, QSize size) const { return image_ == image && copy_.size() == size; }
     bool isForImage(const ImagePtr& image) const { return image_ == image && !copy_.isNull(); }
     void build(const ImagePtr& image, QSize size);
+    // Takes a copy made elsewhere (in the background, with the decode).
+    void adopt(const ImagePtr& image, QImage copy);
     const QImage& copy() const { return copy_; }
     void clear();
 
@@ -22,3 +24,8 @@ private:
 
 // `image` resampled smoothly to exactly `size` pixels, in the screen's own format.
 QImage resampleForDisplay(const Image& image, QSize size);
+
+// The size of the display copy of `image` in a view of `bounds`: the device pixels the
+// fitted image covers. Empty when it needs none: at natural size, or fitted at exactly its
+// pixel size, it is drawn straight from its pixels.
+QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio);

@@ -89,7 +89,8 @@ QAction* MainWindow::addCommand(const QString& name, const QString& text, const 
     auto* action = new QAction(text, this);
     action->setObjectName(name);
     action->setShortcuts(keys);
-    connect(action, &QAction::triggered, &controller_, [this, action, command] { (controller_.*command)(action); });
+    connect(action, &QAction::triggered, &controller_,
+            [controller = &controller_, action, command] { (controller->*command)(action); });
     actions_.insert(name, action);
     return action;
 }

@@ -36,9 +36,13 @@ MiImagen::MiImagen(QWidget* parent) : QWidget(parent) {
     connect(&settle_timer_, &QTimer::timeout, this, [this] { settleDisplayCopy(); });
 }
 
-void MiImagen::setImage(ImagePtr image) {
+void MiImagen::setImage(ImagePtr image, QImage displayCopy) {
+    if (image != image_) not_yet_drawn_ = true;
     image_ = std::move(image);
-    if (!display_.isForImage(image_)) display_.clear();
+    if (!displayCopy.isNull())
+        display_.adopt(image_, std::move(displayCopy));
+    else if (!display_.isForImage(image_))
+        display_.clear();
 }
 
 void MiImagen::setImageScaling(int scaling) {
@@ -70,38 +74,52 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
     last_placement_ = p;
 
     const QRectF target(p.tx, p.ty, p.k * float(image_->size().width()), p.k * float(image_->size().height()));
-    const QSize devicePixels = (target.size() * devicePixelRatioF()).toSize();
-    if (devicePixels.isEmpty()) return;
-    if (!proportional || devicePixels == image_->pixels().size()) {
+    if ((target.size() * devicePixelRatioF()).toSize().isEmpty()) return;
+    const QSize copySize = copySizeFor(*image_);
+    if (copySize.isEmpty()) {
         // Natural size: the pixels go straight to the screen; only the exposed part is
         // converted (and scaled, on a high-density screen).
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(target, image_->pixels());
         return;
     }
-    if (!display_.isFor(image_, devicePixels)) {
+    if (!display_.isFor(image_, copySize)) {
         // While the view is being resized, stretch the copy we have and rebuild it once
-        // the size settles; a new image gets its smooth copy at once.
-        if (display_.isForImage(image_) && isVisible())
+        // the size settles; a new image gets its smooth copy at once, also when the copy
+        // made ahead with it is for a view size of before.
+        if (display_.isForImage(image_) && isVisible() && !not_yet_drawn_)
             settle_timer_.start();
         else
-            display_.build(image_, devicePixels);
+            display_.build(image_, copySize);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, display_.copy());
+    not_yet_drawn_ = false;
 }
 
 void MiImagen::settleDisplayCopy() {
     settle_timer_.stop();
-    if (!image_ || image_->size().isEmpty()) return;
-    const ImagePlacement p = placeImage(QSizeF(width(), height()), image_->size(), scaling_ == ScaleProportionally);
-    const QSizeF target(p.k * float(image_->size().width()), p.k * float(image_->size().height()));
-    const QSize devicePixels = (target * devicePixelRatioF()).toSize();
-    if (scaling_ != ScaleProportionally || devicePixels.isEmpty() || devicePixels == image_->pixels().size()) return;
-    if (!display_.isFor(image_, devicePixels)) {
-        display_.build(image_, devicePixels);
+    if (!image_) return;
+    const QSize copySize = copySizeFor(*image_);
+    if (!copySize.isEmpty() && !display_.isFor(image_, copySize)) {
+        display_.build(image_, copySize);
         update();
     }
+}
+
+bool MiImagen::displayCopyReady() const {
+    if (!image_) return false;
+    const QSize copySize = copySizeFor(*image_);
+    return !copySize.isEmpty() && display_.isFor(image_, copySize);
+}
+
+QSize MiImagen::copySizeFor(const Image& image) const { return displayCopySizer()(image); }
+
+std::function<QSize(const Image&)> MiImagen::displayCopySizer() const {
+    return [bounds = QSizeF(size()), proportional = scaling_ == ScaleProportionally,
+            ratio = devicePixelRatioF()](const Image& image) {
+        return displayCopySize(bounds, image, proportional, ratio);
+    };
 }
 
 int MiImagen::draggingEntered(const DragInfo& drag) {

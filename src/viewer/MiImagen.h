@@ -37,8 +37,9 @@ public:
     MiImagenDelegate* delegate() const { return delegate_; }
     void setDelegate(MiImagenDelegate* delegate) { delegate_ = delegate; }
 
-    // Stores the image; the next redraw shows it.
-    void setImage(ImagePtr image);
+    // Stores the image; the next redraw shows it. A display copy made ahead (see
+    // displayCopySizer()) is drawn at once when it has the size the view needs.
+    void setImage(ImagePtr image, QImage displayCopy = {});
     const ImagePtr& image() const { return image_; }
 
     int imageScaling() const { return scaling_; }
@@ -66,6 +67,11 @@ public:
     ImagePlacement lastPlacement() const { return last_placement_; }
     // Builds the smooth display copy now instead of after the size settles (tests, benchmark).
     void settleDisplayCopy();
+    // The size an image's display copy would have in the view as it is now, for copies
+    // made ahead on another thread.
+    std::function<QSize(const Image&)> displayCopySizer() const;
+    // Whether a redraw now would draw the smooth copy without making it first.
+    bool displayCopyReady() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +83,7 @@ protected:
 
 private:
     void drawImage(QPainter& painter, const QRect& exposed);
+    QSize copySizeFor(const Image& image) const;
 
     MiImagenDelegate* delegate_ = nullptr;
     bool highlighted_ = false;
@@ -87,5 +94,6 @@ private:
     std::function<void(QObject*)> action_;
     ImagePlacement last_placement_{0.0f, 0.0f, 0.0f};
     DisplayCopy display_;
+    bool not_yet_drawn_ = false;   // the image has not been drawn from a copy yet
     QTimer settle_timer_;
 };

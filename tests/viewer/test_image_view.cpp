@@ -4,6 +4,7 @@
 #include "platform/FileServices.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 using ImageView = ViewerFixture;
@@ -66,6 +67,56 @@ TEST_F(ImageView, FitViewFollowsTheScrollViewAndFullViewKeepsItsSize) {
     EXPECT_EQ(controller->image_field->size(), QSize(700, 500));
     setScrollSize(900, 650);
     EXPECT_EQ(controller->image_field->size(), QSize(700, 500));
+}
+
+// Counts the resize events a widget gets; past `limit` it stops the view from following
+// its scroll view, so that a layout that never settles ends instead of hanging the test.
+class ResizeCounter : public QObject {
+public:
+    ResizeCounter(MiImagen* view, int limit) : view_(view), limit_(limit) { view_->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && ++count > limit_) view_->setAutoresizes(false);
+        return false;
+    }
+
+private:
+    MiImagen* view_;
+    int limit_;
+};
+
+TEST_F(ImageView, FitViewSettlesWithoutScrollBarsAfterFullSize) {
+    QScrollArea& scroll = *controller->image_scroll;
+    showImage(*controller, 3000, 2000);
+    controller->fit_full();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(scroll.horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(scroll.verticalScrollBar()->isVisible());
+
+    constexpr int kLimit = 4;
+    ResizeCounter counter(controller->image_field, kLimit);
+    controller->fit_full();
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    EXPECT_LE(counter.count, kLimit);
+    EXPECT_EQ(controller->image_field->size(), scroll.size());
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
+}
+
+TEST_F(ImageView, FullSizeShowsAScrollBarOnlyWhereTheImageIsLarger) {
+    QScrollArea& scroll = *controller->image_scroll;
+    setScrollSize(800, 600);
+    controller->is_fit = false;
+    showImage(*controller, 1600, 400);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
+    showImage(*controller, 300, 900);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll.verticalScrollBar()->isVisible());
 }
 
 TEST_F(ImageView, DrawsTheImageScaledIntoTheViewAndNothingWithoutOne) {
