@@ -41,6 +41,16 @@ printf 'not an image' >broken.png
 run 1 --longest 32 -o small broken.png "$samples/${names[1]}"
 diff <(printf 'Error: broken.png cannot be read\nOK: %s created.\n' "${names[1]}") stdout || fail "a broken file: $(cat stdout)"
 
+# A JPEG cut off at 1,000 bytes is written from what could be read, reported damaged, status 1.
+jpeg=$(ls "$samples"/*.jpg | head -n 1)
+head -c 1000 "$jpeg" >cut.jpg
+run 1 -f png -o damaged cut.jpg
+[ "$(cat stdout)" = "Warning: cut.jpg is damaged: only part of it could be read." ] || fail "a cut-off JPEG: $(cat stdout)"
+[ -s damaged/cut.png ] || fail "a cut-off JPEG gave no output"
+grep -q "damaged" stderr || fail "damaged entries are not summed up on standard error"
+run 1 -f png --log jsonl -o damaged2 cut.jpg
+grep -q '"outcome":"damaged"' stdout || fail "--log jsonl does not say damaged: $(cat stdout)"
+
 # Renamed copies keep the sources' bytes and extensions.
 run 0 --copy --rename 'copy-##' --start 9 -o copies "$samples/${names[0]}" "$samples/${names[1]}"
 [ ! -s stdout ] || fail "copies logged: $(cat stdout)"

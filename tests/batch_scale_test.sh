@@ -7,7 +7,8 @@ set -euo pipefail
 batch=$1 samples=$2
 source "$(dirname "${BASH_SOURCE[0]}")/support/shell_test.sh"
 
-count() { find "$1" -type f | wc -l; }
+# Files under a folder, counted by NUL so that a name with a line end counts once.
+count() { find "$1" -type f ! -name '.*' -print0 | tr -cd '\0' | wc -c; }
 
 # Photos with awkward names: spaces, a line end, a leading dash; hidden files are not photos.
 mkdir photos
@@ -17,14 +18,14 @@ for f in "$samples"/*; do
   i=$((i + 1))
 done
 touch photos/.hidden.png
-total=$(find photos -type f ! -name '.*' | wc -l)
+total=$(count photos)
 
 # find | pelmora-batch -0 --files-from -
 find photos -type f ! -name '.*' -print0 | "$batch" -0 --files-from - -f png -o out >log.txt 2>err.txt ||
   fail "the find pipeline failed: $(cat err.txt)"
 [ "$(count out)" = "$total" ] || fail "the find pipeline wrote $(count out) files, not $total"
 [ -f "out/new"$'\n'"line0.png" ] && [ -f out/-dash0.png ] && [ -f "out/plain 0.png" ] || fail "awkward names were lost: $(ls out)"
-[ "$(grep -c '^OK: ' log.txt)" = "$((total + i))" ] || fail "not one OK line per photo"   # a name's line end splits its line
+[ "$(grep -c '^OK: ' log.txt)" = "$total" ] || fail "not one OK line per photo"
 
 # A list with one path a line: names with spaces and leading dashes, no option taken from them.
 printf '%s\n' photos/-dash0.* "photos/plain 1".* >list.txt

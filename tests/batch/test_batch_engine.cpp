@@ -273,6 +273,28 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"ExplicitSmall", "s.jpg", {100, 100}, 0, 640, 480, {640, 480}, "W:640.000000 H:480.000000"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A JPEG cut off at 1,000 bytes decodes only in part: its output is written from what
+// could be read, and the entry says it is damaged instead of "OK".
+TEST_F(BatchRun, ACutOffSourceIsWrittenAndReportedDamaged) {
+    QImage noise(400, 300, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
+    const QByteArray whole = bytesOf(folder.saveImage("whole.jpg", noise, "jpg"));
+    ASSERT_GT(whole.size(), 10000);
+    const QString cut = folder.write("cut.jpg", whole.left(1000));
+    for (const BatchSettings& settings : {converting(out(), BitmapFileType::PNG),
+                                          resizing(converting(out("small"), BitmapFileType::PNG), 1, 100)}) {
+        const RunResult r = run(settings, {cut, folder.file("whole.jpg")});
+        ASSERT_EQ(r.results.size(), 2);
+        EXPECT_EQ(r.results[0].outcome, Outcome::Damaged);
+        EXPECT_EQ(r.lines, (QStringList{"Warning: cut.jpg is damaged: only part of it could be read.\n",
+                                        "OK: whole.jpg created.\n"}));
+        EXPECT_FALSE(r.results[0].failed());
+        EXPECT_NE(imageSizeOf(r.results[0].output), QSize()) << r.results[0].output.toStdString();
+    }
+}
+
 TEST_F(BatchRun, ResizingWithoutConvertingStillEncodesInTheChosenFormat) {
     BatchSettings settings = resizing(settingsInto(out()), 1, 20);
     settings.format = BitmapFileType::PNG;

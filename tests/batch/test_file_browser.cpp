@@ -346,15 +346,16 @@ protected:
     void click(const QString& name, Qt::KeyboardModifiers modifiers = {}) {
         const QRect row = column->visualRect(indexFor(*browser.browserModel(), picture(name)));
         QTest::mouseClick(column->viewport(), Qt::LeftButton, modifiers, row.center());
-        // Let any scrolling animation run its course.
-        QTest::qWait(400);
+        // Opening a column ends with it shown, after any scrolling.
+        EXPECT_TRUE(columnsShown(browser));
     }
     QListView* column = nullptr;
 };
 
 TEST_F(BrowserClicks, ColumnsAreAtLeast180PixelsWide) {
     for (auto* view : browser.findChildren<QListView*>()) {
-        if (view->isVisible()) EXPECT_GE(view->width(), 180) << browser.browserModel()->pathOf(view->rootIndex()).toStdString();
+        if (!view->isVisible()) continue;
+        EXPECT_GE(view->width(), 180) << browser.browserModel()->pathOf(view->rootIndex()).toStdString();
     }
 }
 

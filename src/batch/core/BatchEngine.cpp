@@ -34,10 +34,6 @@ BatchEntryResult resultFor(Outcome outcome, const QString& source, const QString
     return {outcome, output, lineFor(outcome, paths::lastPathComponent(source)), reason};
 }
 
-// Whether the decoder could read only part of the source (a cut-off or corrupt file): its
-// output is still written, from what was read. The decoder does not tell this yet.
-bool readOnlyInPart(const Image&) { return false; }
-
 // A name that stays inside the output folder: one component, neither "." nor "..".
 bool staysInFolder(const QString& name) {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
@@ -45,12 +41,20 @@ bool staysInFolder(const QString& name) {
 
 // The image to encode: the source decoded, and resized when resizing. Null when there is
 // none; `failure` and `reason` say why when it is not that the source cannot be read.
-ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcome* failure, QString* reason) {
-    if (!settings.resize) return decodeImageFile(source);
+// `damaged` tells whether only part of the source could be read (a cut-off or corrupt
+// file): its output is still written, from what was read.
+ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcome* failure, QString* reason,
+                    bool* damaged) {
+    if (!settings.resize) {
+        ImagePtr decoded = decodeImageFile(source);
+        *damaged = decoded && decoded->damaged();
+        return decoded;
+    }
     QSizeF target;
     const ImagePtr decoded =
         decodeImageFileForSize(source, [&](QSizeF size) { return target = targetSize(settings, size); });
     if (!decoded) return nullptr;
+    *damaged = decoded->damaged();
     // No image can be made at, say, 0 x 0 (resizing switched on before any size was
     // chosen), so nothing can be written for the entry.
     if (!isUsableSize(target)) {
@@ -66,7 +70,8 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
                               bool existed) {
     Outcome failure = Outcome::Unreadable;
     QString reason = QStringLiteral("not a readable image");
-    const ImagePtr image = entryImage(settings, source, &failure, &reason);
+    bool damaged = false;
+    const ImagePtr image = entryImage(settings, source, &failure, &reason, &damaged);
     if (!image) {
         if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
         return resultFor(failure, source, output, reason);
@@ -83,7 +88,7 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
         trace::log(QStringLiteral("Cannot write %1: %2").arg(output, error));
         return resultFor(Outcome::Unwritable, source, output, error);
     }
-    if (readOnlyInPart(*image)) return resultFor(Outcome::Damaged, source, output);
+    if (damaged) return resultFor(Outcome::Damaged, source, output);
     return resultFor(existed ? Outcome::Overwritten : Outcome::Created, source, output);
 }
 
