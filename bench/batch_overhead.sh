@@ -10,8 +10,14 @@
 #          one after another with the functions pelmora-batch calls for each entry.
 # The overhead is (whole - work) / whole, in wall time and in CPU time (user + system; the
 # steadier figure on a busy machine, since every output is written with fsync and waits on
-# the disk). One worker, so that the two compare like with like; the outputs go to a fresh
-# folder each round, beside the inputs.
+# the disk). One worker, so that the two compare like with like. Every run writes into a
+# folder of its own and nothing is deleted until the end (ext4 is slower to make files just
+# after many were deleted), and the two take turns at going first.
+#
+# With perf installed, one more whole run is sampled: the share of its CPU samples in
+# pelmora-batch's own code, Qt, the C++ library and the dynamic loader (start-up, listing,
+# ordering, naming, logging) against libvips, GLib, zlib, libpng, the C library and the
+# kernel (decoding, encoding, writing).
 #
 # Environment: BUILD_DIR (default: the repository's build/), WORK_DIR (default
 # /tmp/pelmora-overhead), ROUNDS (default 3).
@@ -33,17 +39,24 @@ cat "$in"/* >/dev/null   # into the page cache
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 whole_wall=() whole_cpu=() work_wall=() work_cpu=()
-for ((r = 0; r < rounds; r++)); do
-  rm -rf "$work/out" && mkdir -p "$work/out"
-  /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$batch" --jobs 1 -f png -o "$work/out" "$in" >"$work/log.txt"
+rm -rf "$work"/out-* "$work"/perf-*
+whole() {
+  local out=$work/out-$1-whole
+  mkdir "$out"
+  /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$batch" --jobs 1 -f png -o "$out" "$in" >"$work/log.txt"
   read -r e u s <"$work/time.txt"
   whole_wall+=("$e") whole_cpu+=("$(echo "$u + $s" | bc -l)")
-  [ "$(ls "$work/out" | wc -l)" = "$count" ] || { echo "pelmora-batch did not write $count files" >&2; exit 1; }
-  rm -rf "$work/out" && mkdir -p "$work/out"
-  read -r e c < <("$bench" work "$in" "$work/out")
+  [ "$(ls "$out" | wc -l)" = "$count" ] || { echo "pelmora-batch did not write $count files" >&2; exit 1; }
+}
+alone() {
+  local out=$work/out-$1-work
+  mkdir "$out"
+  read -r e c < <("$bench" work "$in" "$out")
   work_wall+=("$e") work_cpu+=("$c")
+}
+for ((r = 0; r < rounds; r++)); do
+  if ((r % 2 == 0)); then whole "$r"; alone "$r"; else alone "$r"; whole "$r"; fi
 done
-rm -rf "$work/out"
 printf 'machine: %s, %s cores, load %s\n' "$(uname -m)" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s PNGs of 64 x 48, one worker, median of %s rounds\n\n' "$count" "$rounds"
 printf '| | pelmora-batch, whole run | decode, encode, write alone | everything else |\n|---|---|---|---|\n'
@@ -54,3 +67,13 @@ for kind in wall cpu; do
   printf '| %s | %.2f s | %.2f s | %.2f s = %.1f %% |\n' "$kind" "$w" "$p" "$(echo "$w - $p" | bc -l)" \
     "$(echo "100 * ($w - $p) / $w" | bc -l)"
 done
+
+if command -v perf >/dev/null; then
+  mkdir "$work/out-perf"
+  perf record -q -o "$work/perf.data" "$batch" --jobs 1 -f png -o "$work/out-perf" "$in" >/dev/null 2>&1
+  perf report -i "$work/perf.data" --sort dso --stdio 2>/dev/null | awk '
+    /^ *[0-9.]+%/ { share = $1; sub("%", "", share); dso = $2
+      if (dso ~ /^(pelmora-batch|libQt6|ld-linux|libstdc\+\+)/) ours += share; else rest += share }
+    END { printf "\nperf, one whole run: %.1f %% of CPU samples in pelmora-batch, Qt, the C++ library and the loader; %.1f %% in libvips, GLib, zlib, libpng, libc and the kernel\n", ours, rest }'
+fi
+rm -rf "$work"/out-* "$work/perf.data"

@@ -341,6 +341,20 @@ TEST_F(BatchSetup, CopiesNeverReplaceAnExistingFileEvenWithReplaceOn) {
     EXPECT_EQ(old.readAll(), "old");
 }
 
+TEST_F(BatchSetup, ADamagedSourceIsLoggedAsSuch) {
+    QImage noise(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    QFile whole(temp.saveImage("in/whole.jpg", noise, "jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    c->datos = {temp.write("in/cut.jpg", whole.read(1000))};
+    c->txt_outdir->setText(temp.file("out"));
+    click(c->check_convert);
+    runToEnd();
+    EXPECT_EQ(c->txt_log->toPlainText(), "Warning: cut.jpg is damaged: only part of it could be read.\n");
+    EXPECT_TRUE(QFileInfo::exists(temp.file("out/cut")));
+}
+
 TEST_F(BatchSetup, TheLogPastItsCapKeepsTheNewestLines) {
     c->log_line_cap = 3;
     c->datos = sources(5);
