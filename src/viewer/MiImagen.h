@@ -73,6 +73,10 @@ public:
     // Whether a redraw now would draw the smooth copy without making it first.
     bool displayCopyReady() const;
 
+Q_SIGNALS:
+    // The view's size settled after a change, and its display copy was made anew for it.
+    void displaySizeSettled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

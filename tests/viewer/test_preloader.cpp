@@ -191,13 +191,20 @@ TEST_F(PreloaderTest, FailedPreloadIsDroppedWithoutAWord) {
 
 TEST_F(PreloaderTest, MakesTheDisplayCopyWithTheDecode) {
     const QString path = png("wide.png", 400, 200, Qt::green);
-    Preloader preloader(kPlenty);
+    RecordingDecoder recording;
+    Preloader preloader(kPlenty, recording.decoder());
     preloader.preloadAround(QString(), {path}, [](const Image& image) { return image.pixels().size() / 4; });
     preloader.waitUntilIdle();
     const std::optional<Preloaded> kept = preloader.take(path);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->displayCopy.size(), QSize(100, 50));
     EXPECT_EQ(kept->displayCopy.pixelColor(50, 25), QColor(Qt::green));
+
+    // The view's size changed: the kept decode gets a new copy, without a second decode.
+    preloader.preloadAround(QString(), {path}, [](const Image&) { return QSize(60, 30); });
+    preloader.waitUntilIdle();
+    EXPECT_EQ(preloader.take(path)->displayCopy.size(), QSize(60, 30));
+    EXPECT_EQ(recording.paths(), QStringList({"wide.png"}));
 }
 
 // The step needs the file the worker is decoding: it waits for that decode instead of

@@ -143,7 +143,19 @@ TEST_F(Preloading, StepToAPreloadedPhotoHasItsSharpCopyBeforeTheFirstPaint) {
     controller->preloader->waitUntilIdle();
     setScrollSize(300, 200);
     controller->siguiente();
+    EXPECT_FALSE(controller->image_field->displayCopyReady());
     redraw();
+    EXPECT_TRUE(controller->image_field->displayCopyReady());
+
+    // Once the new size has settled, the neighbours get copies for it in the background.
+    controller->openfile(temp.file("a.png"));
+    redraw();
+    controller->preloader->waitUntilIdle();
+    setScrollSize(350, 250);
+    redraw();                                      // the old copy, stretched for now
+    controller->image_field->settleDisplayCopy();  // what the view does once the size settles
+    controller->preloader->waitUntilIdle();
+    controller->siguiente();
     EXPECT_TRUE(controller->image_field->displayCopyReady());
 }
 
