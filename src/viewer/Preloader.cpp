@@ -64,10 +64,10 @@ void Preloader::preloadAround(const QString& current, const QStringList& neighbo
             }
             Entry& entry = it->second;
             entry.rank = keptCurrent ? 0 : int(index) + 1;
-            if (entry.state == State::Queued) entry.copySize = copySize;
-            if (entry.state == State::Kept && entry.rank > 0 && copySize) {
-                const QSize wanted = copySize(*entry.preloaded.image);
-                entry.copySize = copySize;
+            if (entry.state != State::Decoding) entry.copySize = copySize;
+            if (entry.state == State::Kept) {
+                // The image shown has its copy in the view already.
+                const QSize wanted = copySize && entry.rank > 0 ? copySize(*entry.preloaded.image) : QSize();
                 entry.copyWanted = !wanted.isEmpty() && wanted != entry.preloaded.displayCopy.size();
             }
             ++it;

@@ -152,15 +152,13 @@ TEST_F(PreloaderTest, NeverKeepsMoreThanItsLimit) {
     EXPECT_EQ(preloader.keptPaths(), QStringList({a, b}));   // the first wanted are kept
     EXPECT_LE(preloader.keptBytes(), 90000);
 
-    preloader.setByteLimit(80000);
+    // Display copies count too: asked for later, they push out the least wanted.
     preloader.preloadAround(QString(), {a, b}, [](const Image&) { return QSize(50, 50); });
-    EXPECT_EQ(preloader.keptPaths(), QStringList({a, b}));   // kept before the copies were asked for
-    preloader.setByteLimit(60000);
-    EXPECT_EQ(preloader.keptPaths(), QStringList({a}));
-    preloader.clear();
-    preloader.preloadAround(QString(), {a}, [](const Image&) { return QSize(50, 50); });
     preloader.waitUntilIdle();
+    EXPECT_EQ(preloader.keptPaths(), QStringList({a}));
     EXPECT_EQ(preloader.keptBytes(), 50000);
+    preloader.setByteLimit(45000);
+    EXPECT_TRUE(preloader.keptPaths().isEmpty());
 
     // A photo larger than the whole limit is not kept at all; a limit of 0 preloads nothing.
     preloader.setByteLimit(30000);
