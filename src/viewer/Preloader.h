@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -22,7 +21,7 @@ struct Preloaded {
 
 // Decodes the images around the one shown on a thread of its own, so that a step to one
 // of them finds it ready: the next first, then the previous. Keeps at most the image
-// shown and two neighbours, and at most `byteLimit` bytes of pixels (display copies
+// shown and the neighbours it is given (two), and at most `byteLimit` bytes of pixels (display copies
 // included); a limit of 0 keeps nothing. A kept decode is handed out only while its file
 // has the identity it had when it was read. A preload that fails is dropped silently.
 //

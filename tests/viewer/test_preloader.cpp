@@ -7,10 +7,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <chrono>
-#include <fcntl.h>
 #include <future>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -38,17 +36,6 @@ private:
     mutable std::mutex mutex_;
     QStringList paths_;
 };
-
-void setModified(const QString& path, timespec when) {
-    const timespec times[2] = {when, when};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-timespec modifiedOf(const QString& path) {
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mtim;
-}
 
 }  // namespace
 
@@ -106,23 +93,23 @@ TEST_F(PreloaderTest, HandsOutAKeptDecodeOnlyWhileItsFileIsUnchanged) {
         {"unchanged", [](const QString&) {}, true},
         {"touched by a nanosecond",
          [](const QString& path) {
-             timespec when = modifiedOf(path);
+             timespec when = modifiedTime(path);
              when.tv_nsec = (when.tv_nsec + 1) % 1000000000;
-             setModified(path, when);
+             setModifiedTime(path, when);
          },
          false},
         {"rewritten in place, time kept",
          [this](const QString& path) {
-             const timespec when = modifiedOf(path);
+             const timespec when = modifiedTime(path);
              png(QFileInfo(path).fileName(), 41, 30, Qt::red);
-             setModified(path, when);
+             setModifiedTime(path, when);
          },
          false},
         {"replaced by another file of the same size and time",
          [this](const QString& path) {
-             const timespec when = modifiedOf(path);
+             const timespec when = modifiedTime(path);
              const QString other = png("other.png");
-             setModified(other, when);
+             setModifiedTime(other, when);
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QFile::rename(other, path));
          },
