@@ -3,6 +3,7 @@
 #include "batch/BatchController.h"
 #include "batch/FileBrowser.h"
 #include "dialogs/RenameWindow.h"
+#include "platform/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,7 @@ BatchWindow::BatchWindow(ResizeWindow* sharedResizeWindow, QWidget* parent)
     BatchController* c = controller_;
     setWindowTitle(tr("Batch Convert"));
     setModal(true);
-    resize(980, 760);
+    resize(980, 860);
     c->window = this;
     c->resize_window = sharedResizeWindow;
     c->rename_window = new RenameWindow(this);
@@ -151,12 +152,30 @@ BatchWindow::BatchWindow(ResizeWindow* sharedResizeWindow, QWidget* parent)
     status->addWidget(c->spinner);
     status->addWidget(button(tr("Close"), this, c, &BatchController::bt_cancel));
 
+    // The browser above, the job and its run below, split where the user last left it.
+    auto* job = new QWidget(this);
+    auto* jobLayout = new QVBoxLayout(job);
+    jobLayout->setContentsMargins(0, 0, 0, 0);
+    jobLayout->addLayout(jobs, 1);
+    jobLayout->addWidget(options);
+    jobLayout->addLayout(status);
+    jobLayout->addWidget(c->txt_log, 1);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("browser_split"));
+    split->addWidget(top);
+    split->addWidget(job);
+    split->setChildrenCollapsible(false);
+    const double share = settings::batchBrowserShare();
+    constexpr int kScale = 10000;   // sizes in proportion; the splitter scales them to its height
+    split->setSizes({int(share * kScale), int((1.0 - share) * kScale)});
+    connect(split, &QSplitter::splitterMoved, this, [split] {
+        const QList<int> sizes = split->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > 0) settings::setBatchBrowserShare(double(sizes.value(0)) / total);
+    });
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top, 3);
-    layout->addLayout(jobs, 2);
-    layout->addWidget(options);
-    layout->addLayout(status);
-    layout->addWidget(c->txt_log, 2);
+    layout->addWidget(split);
 
     c->awakeFromNib();
 }

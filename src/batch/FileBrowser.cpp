@@ -12,20 +12,68 @@
 
 namespace {
 
+// Wide enough for a name of some length next to its icon.
+constexpr int kMinimumColumnWidth = 180;
+
 // A column that reports each finished click once the selection has followed it: a click
 // beside the rows clears the selection and must be reported too.
+//
+// QColumnView hands its selection model from column to column as folders open and close,
+// so what a click selects in the column it lands on can miss the browser's own selection,
+// and folders browsed into earlier stay selected there. After each click the browser's
+// selection is made to say what the click meant: a plain click selects its row alone,
+// Ctrl+click toggles a row of the same column, Shift+click selects the rows from the one
+// last clicked without Shift.
 class Column : public QListView {
 public:
-    Column(QWidget* parent, std::function<void()> onClick) : QListView(parent), onClick_(std::move(onClick)) {}
+    Column(QColumnView* browser, std::function<void()> onClick)
+        : QListView(browser->viewport()), browser_(browser), onClick_(std::move(onClick)) {}
+
+    QSize sizeHint() const override {
+        const QSize hint = QListView::sizeHint();
+        return {std::max(hint.width(), kMinimumColumnWidth), hint.height()};
+    }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        const bool left = event->button() == Qt::LeftButton;
+        const bool extend = left && (modifiers & Qt::ShiftModifier) && index.isValid() && rangeStart_.isValid() &&
+                            rangeStart_.parent() == index.parent();
+        if (extend)
+            event->accept();
+        else
+            QListView::mousePressEvent(event);
+        if (!left || !index.isValid()) return;
+        if (!extend) rangeStart_ = index;
+
+        QItemSelectionModel* selection = browser_->selectionModel();
+        const auto rows = QItemSelectionModel::Rows;
+        if (extend) {
+            const bool forward = rangeStart_.row() <= index.row();
+            const QItemSelection range(forward ? QModelIndex(rangeStart_) : index, forward ? index : QModelIndex(rangeStart_));
+            selection->select(range, ((modifiers & Qt::ControlModifier) ? QItemSelectionModel::Select
+                                                                         : QItemSelectionModel::ClearAndSelect) | rows);
+        } else if (modifiers & Qt::ControlModifier) {
+            QItemSelection elsewhere;   // rows of other columns
+            for (const QModelIndex& selected : selection->selectedIndexes())
+                if (selected.parent() != index.parent()) elsewhere.select(selected, selected);
+            selection->select(elsewhere, QItemSelectionModel::Deselect | rows);
+        } else {
+            selection->select(index, QItemSelectionModel::ClearAndSelect | rows);
+        }
+        if (selection->currentIndex() != index) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         QListView::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton) onClick_();
     }
 
 private:
+    QColumnView* browser_;
     std::function<void()> onClick_;
+    QPersistentModelIndex rangeStart_;   // the row last clicked without Shift
 };
 
 QString joinedPath(const QStringList& names) { return u'/' + names.join(u'/'); }
@@ -97,13 +145,28 @@ void FileBrowser::loadColumnZero() {
 }
 
 QAbstractItemView* FileBrowser::createColumn(const QModelIndex& rootIndex) {
-    auto* column = new Column(viewport(), [this] { Q_EMIT clicked(); });
+    auto* column = new Column(this, [this] { Q_EMIT clicked(); });
     initializeColumn(column);
     // Every row is as high as the others: the column need not measure, and so describe,
     // each of its rows when it opens.
     column->setUniformItemSizes(true);
     column->setRootIndex(rootIndex);
     return column;
+}
+
+void FileBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // A file opens only an empty preview column: the columns stay where they are, so the
+    // row clicked stays under the pointer. A folder's new column is brought into view.
+    if (!index.isValid() || model_->hasChildren(index)) {
+        QColumnView::scrollTo(index, hint);
+        return;
+    }
+    for (QAbstractItemView* column : viewport()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+        if (column->rootIndex() == index.parent()) column->scrollTo(index, hint);
+    // What QColumnView does when its scrolling ends: show the new column and give the
+    // clicked one the focus and the selection. Should a later Qt lack that slot, the
+    // columns move as they always did.
+    if (!QMetaObject::invokeMethod(this, "_q_changeCurrentColumn")) QColumnView::scrollTo(index, hint);
 }
 
 QModelIndex FileBrowser::selectionAnchor() const {

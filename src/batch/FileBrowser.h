@@ -41,6 +41,10 @@ Q_SIGNALS:
     // A double click on a row.
     void doubleClicked();
 
+public:
+    // A file's row is scrolled into view within its column, without moving the columns.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     QAbstractItemView* createColumn(const QModelIndex& rootIndex) override;
 

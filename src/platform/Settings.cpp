@@ -9,6 +9,7 @@ namespace {
 
 const char* const kMaxImagePixels = "Decoding/MaxImagePixels";
 const char* const kBatchWorkers = "Batch/Workers";
+const char* const kBatchBrowserShare = "Batch/BrowserShare";
 const char* const kOpenFolder = "Viewer/OpenFolder";
 const char* const kPreloadLimitMiB = "Viewer/PreloadLimitMiB";
 constexpr qint64 kMiB = qint64(1) << 20;
@@ -40,6 +41,14 @@ int batchWorkers() {
 }
 
 void setBatchWorkers(int workers) { put(kBatchWorkers, workers); }
+
+double batchBrowserShare() {
+    bool ok = false;
+    const double value = store().value(kBatchBrowserShare).toDouble(&ok);
+    return ok && value > 0.0 && value < 1.0 ? value : 0.5;
+}
+
+void setBatchBrowserShare(double share) { put(kBatchBrowserShare, share); }
 
 qint64 preloadLimitBytes() {
     bool ok = false;

@@ -17,6 +17,11 @@ void setMaxImagePixels(qint64 pixels);
 int batchWorkers();
 void setBatchWorkers(int workers);
 
+// The part of the batch window's height, between 0 and 1, that its folder browser takes
+// above the splitter; half by default. The user sets it by dragging the splitter.
+double batchBrowserShare();
+void setBatchBrowserShare(double share);
+
 // How many bytes of pixels the viewer may keep decoded ahead of need (the images next to
 // the one shown), kept under "Viewer/PreloadLimitMiB" in MiB; 0 turns preloading off.
 qint64 preloadLimitBytes();

@@ -11,6 +11,7 @@
 #include "dialogs/ResizeWindow.h"
 #include "platform/FileServices.h"
 #include "platform/ImageCodec.h"
+#include "platform/Settings.h"
 #include "platform/Trace.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +111,33 @@ TEST_F(BatchSetup, ControlsOfAnOperationAreEnabledOnlyWhileItIsOnFromTheFirstSho
     window->hide();
     window->show();
     expectEnabled(false, false, true, "shown again");
+}
+
+// The browser's part of the window: at least 40 % at first, then where the user drags the
+// splitter, also in the next window.
+TEST_F(BatchSetup, TheBrowserTakesAUsefulShareKeptFromWindowToWindow) {
+    const auto browserShare = [](BatchWindow& w) {
+        return double(w.delegate()->filebrowser->height()) / w.height();
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_GE(browserShare(*window), 0.4);
+
+    auto* split = window->findChild<QSplitter*>("browser_split");
+    ASSERT_NE(split, nullptr);
+    QWidget* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 150));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 150));
+    const double dragged = browserShare(*window);
+    EXPECT_GT(dragged, 0.55);
+
+    BatchWindow next(resizeWindow.get());
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    EXPECT_NEAR(browserShare(next), dragged, 0.02);
+    settings::setBatchBrowserShare(0.5);
 }
 
 TEST_F(BatchSetup, ResizingBringsConversionAndConversionOffKeepsTheChoice) {

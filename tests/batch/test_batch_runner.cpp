@@ -2,6 +2,7 @@
 // another, Stop, and memory that follows the workers rather than the job.
 #include "batch/core/BatchEngine.h"
 #include "batch/core/BatchRunner.h"
+#include "batch/core/FileKeys.h"
 #include "platform/Trace.h"
 #include "support/TestSupport.h"
 
@@ -181,9 +182,37 @@ TEST(BatchRunnerOrder, AWriterWaitsForEarlierReadersAndWritersOfItsFile) {
     EXPECT_EQ(order.waitsFor(1), (std::vector<int>{0, 0}));   // x written by 0; a read by 0
     EXPECT_EQ(order.waitsFor(2), std::vector<int>{});
     EXPECT_EQ(order.waitsFor(3), (std::vector<int>{1, 0, 1}));   // a written by 1; x by 0, read by 1
-    // One file however its path is spelt, also before it exists.
-    EXPECT_EQ(EntryOrder::fileKey(tree.path() + "/./sub/../a.png"), EntryOrder::fileKey(a));
-    EXPECT_EQ(EntryOrder::fileKey(tree.path() + "/sub/../new"), EntryOrder::fileKey(tree.file("new")));
+}
+
+TEST(FileKeys, OneFileHoweverItsPathIsSpelt) {
+    TempFolder tree;
+    const QString a = tree.write("a.png", "a");
+    tree.mkdir("real");
+    ASSERT_TRUE(QFile::link(tree.file("real"), tree.file("linked")));
+    ASSERT_TRUE(QFile::link(a, tree.file("to-a")));
+    ASSERT_TRUE(QFile::link(tree.file("real/later"), tree.file("dangling")));
+    FileKeys keys;
+    const QString key = keys.of(a).key;
+    const QString real = keys.of(tree.file("real")).key;
+    EXPECT_FALSE(keys.of(a).isFolder);
+    EXPECT_TRUE(keys.of(tree.file("linked")).isFolder);
+    const struct {
+        QString path;
+        QString key;
+    } cases[] = {
+        {tree.path() + "/./sub/../a.png", key},           // also through a folder that is not there
+        {tree.file("to-a"), key},                          // a link to it
+        {tree.path() + "/real/../a.png", key},
+        {tree.file("linked/new"), real + "/new"},          // not there yet, in a linked folder
+        {tree.path() + "/sub/../new", keys.of(tree.file("new")).key},
+        {tree.file("dangling"), real + "/later"},          // a dangling link is its target
+        {tree.file("linked/."), real},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keys.of(c.path).key, c.key) << c.path.toStdString();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(tree.path());
+    EXPECT_EQ(keys.of("a.png").key, key);   // relative to the working folder
+    QDir::setCurrent(previous);
 }
 
 TEST(BatchRunnerOrder, AnEntryThatRunsAloneWaitsForAllBeforeItAndAllAfterItWaitForIt) {

@@ -4,6 +4,7 @@
 #include "batch/FSBrowserCell.h"
 #include "batch/FSNodeInfo.h"
 #include "batch/FileBrowser.h"
+#include "batch/JobListModel.h"
 #include "batch/FileBrowserModel.h"
 #include "platform/ImageFileTypes.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -327,6 +329,61 @@ TEST_F(Browser, ClicksAndDoubleClicksOnRowsAreReported) {
     QTest::mouseDClick(column->viewport(), Qt::LeftButton, {}, rowCentre("beach.png"));
     EXPECT_EQ(doubleClicks.size(), 1);
     EXPECT_EQ(browser.path(), picture("beach.png"));
+}
+
+// How the columns behave under the mouse: wide enough to read, still when a file is clicked
+// (so Shift+click finds the range it means), and a plain click selects only what it hits.
+class BrowserClicks : public Browser {
+protected:
+    void SetUp() override {
+        Browser::SetUp();
+        browser.show();
+        ASSERT_TRUE(browser.setPath(pictures));   // its column is the last one
+        ASSERT_TRUE(columnsShown(browser));
+        column = columnFor(browser, pictures);
+        ASSERT_NE(column, nullptr);
+    }
+    void click(const QString& name, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect row = column->visualRect(indexFor(*browser.browserModel(), picture(name)));
+        QTest::mouseClick(column->viewport(), Qt::LeftButton, modifiers, row.center());
+        // Let any scrolling animation run its course.
+        QTest::qWait(400);
+    }
+    QListView* column = nullptr;
+};
+
+TEST_F(BrowserClicks, ColumnsAreAtLeast180PixelsWide) {
+    for (auto* view : browser.findChildren<QListView*>()) {
+        if (view->isVisible()) EXPECT_GE(view->width(), 180) << browser.browserModel()->pathOf(view->rootIndex()).toStdString();
+    }
+}
+
+TEST_F(BrowserClicks, ClickingAFileDoesNotMoveTheColumns) {
+    const int offset = browser.horizontalScrollBar()->value();
+    const QPoint place = column->mapTo(&browser, QPoint(0, 0));
+    click("b.png");
+    EXPECT_EQ(browser.selectedCellNames(), QStringList({"b.png"}));
+    EXPECT_EQ(browser.horizontalScrollBar()->value(), offset);
+    EXPECT_EQ(column->mapTo(&browser, QPoint(0, 0)), place);
+    click("link.png", Qt::ShiftModifier);
+    EXPECT_EQ(browser.selectedCellNames(), QStringList({"b.png", "beach.png", "empty", "link.png"}));
+}
+
+TEST_F(BrowserClicks, APlainClickOnAFolderSelectsOnlyIt) {
+    temp.mkdir("Pictures/sub/deeper");
+    click("sub");
+    column = columnFor(browser, picture("sub"));
+    ASSERT_NE(column, nullptr);
+    click("sub/deeper");
+    EXPECT_EQ(browser.selectedCellNames(), QStringList({"deeper"}));
+    EXPECT_EQ(browser.selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(browser.path(), picture("sub/deeper"));
+    column = columnFor(browser, pictures);
+    click("empty");
+    EXPECT_EQ(browser.selectedCellNames(), QStringList({"empty"}));
+    EXPECT_EQ(browser.selectionModel()->selectedIndexes().size(), 1);
+    click("b.png", Qt::ControlModifier);
+    EXPECT_EQ(browser.selectedCellNames(), QStringList({"b.png", "empty"}));
 }
 
 TEST(BrowserCell, SizeIsTheIconTheMarginsAndTheTextAndTwentyHigh) {

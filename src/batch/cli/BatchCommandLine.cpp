@@ -51,7 +51,22 @@ BatchCommand commandFrom(const QCommandLineParser& parser) {
     s.outdir = parser.value(QStringLiteral("output"));
     if (!parser.isSet(QStringLiteral("output")) || s.outdir.isEmpty()) refuse(QStringLiteral("no output folder: give -o OUTDIR"));
     command.sources = parser.positionalArguments();
-    if (command.sources.isEmpty()) refuse(QStringLiteral("no files to convert: give one or more FILE"));
+    if (parser.isSet(QStringLiteral("files-from"))) {
+        command.filesFrom = parser.value(QStringLiteral("files-from"));
+        if (command.filesFrom.isEmpty()) refuse(QStringLiteral("--files-from wants a file, or - for standard input"));
+    }
+    command.nulSeparated = parser.isSet(QStringLiteral("null"));
+    if (command.nulSeparated && command.filesFrom.isEmpty())
+        refuse(QStringLiteral("-0 says how the paths of --files-from are separated: give --files-from FILE too"));
+    if (command.sources.isEmpty() && command.filesFrom.isEmpty())
+        refuse(QStringLiteral("no files to convert: give one or more FILE, or --files-from FILE"));
+    if (parser.isSet(QStringLiteral("log"))) {
+        const QString log = parser.value(QStringLiteral("log"));
+        if (log == u"jsonl")
+            command.log = BatchCommand::Log::Jsonl;
+        else if (log != u"text")
+            refuse(QStringLiteral("--log wants text or jsonl, not \"%1\"").arg(log));
+    }
 
     const bool copying = parser.isSet(QStringLiteral("copy"));
     for (const char* option : {"format", "quality", "size", "longest"})
@@ -119,6 +134,7 @@ BatchCommand commandFrom(const QCommandLineParser& parser) {
 QString batchUsage() {
     return QStringLiteral(
         "Usage: pelmora-batch [OPTION]... -o OUTDIR FILE...\n"
+        "  or:  pelmora-batch [OPTION]... -o OUTDIR --files-from LIST [FILE]...\n"
         "Convert, resize and rename images, or copy them, into OUTDIR.\n"
         "A FILE that is a folder stands for the image files in it, in name order,\n"
         "hidden ones (named .*) left out.\n"
@@ -136,6 +152,13 @@ QString batchUsage() {
         "      --overwrite       replace outputs that exist (default: skip them);\n"
         "                        with --copy too, since it is asked for by name\n"
         "      --jobs N          images converted at once (default: one per core)\n"
+        "      --files-from LIST read more FILEs from LIST, one a line (- for standard\n"
+        "                        input); after the FILEs given as arguments\n"
+        "  -0, --null            the paths in LIST end in NUL bytes, not line ends\n"
+        "                        (as find -print0 writes them)\n"
+        "      --log FORMAT      text (default): one line per converted image;\n"
+        "                        jsonl: one JSON object per image, with source, output,\n"
+        "                        outcome and, when not done, the reason\n"
         "      --dry-run         print each source and its output path; write nothing\n"
         "  -h, --help            show this help and exit\n"
         "  -v, --version         show the version and exit\n"
@@ -155,7 +178,8 @@ BatchCommandLine parseBatchCommandLine(const QStringList& arguments) {
     parser.addOptions({
         valued({"o", "output"}, "OUTDIR"), valued({"f", "format"}, "FORMAT"), valued({"q", "quality"}, "Q"),
         valued({"size"}, "WxH"), valued({"longest"}, "N"), valued({"rename"}, "PATTERN"), valued({"start"}, "N"),
-        valued({"inc"}, "N"), valued({"jobs"}, "N"), flag({"copy"}), flag({"overwrite"}), flag({"dry-run"}),
+        valued({"inc"}, "N"), valued({"jobs"}, "N"), valued({"files-from"}, "LIST"), valued({"log"}, "FORMAT"),
+        flag({"0", "null"}), flag({"copy"}), flag({"overwrite"}), flag({"dry-run"}),
         flag({"h", "help"}), flag({"v", "version"}),
     });
 

@@ -8,8 +8,13 @@
 
 // The command line of pelmora-batch: what to do, or what to say and the exit status.
 struct BatchCommand {
+    enum class Log { Text, Jsonl };
+
     BatchSettings settings;
     QStringList sources;   // as given; folders are expanded by expandSources()
+    QString filesFrom;     // --files-from: a file holding more sources ("-": standard input)
+    bool nulSeparated = false;   // -0: that file's paths end in NUL bytes, not line ends
+    Log log = Log::Text;
     int workers = 0;       // 0: one per core
     bool dryRun = false;
 };

@@ -1,5 +1,6 @@
 #include "batch/core/BatchEngine.h"
 
+#include "batch/core/FileKeys.h"
 #include "batch/core/OutputFiles.h"
 #include "batch/core/OutputPlan.h"
 #include "editing/core/Transforms.h"
@@ -7,7 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 
-#include <QFileInfo>
+#include <QHash>
 #include <exception>
 
 using Outcome = BatchEntryResult::Outcome;
@@ -66,7 +67,10 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
     Outcome failure = Outcome::Unreadable;
     QString reason = QStringLiteral("not a readable image");
     const ImagePtr image = entryImage(settings, source, &failure, &reason);
-    if (!image) return resultFor(failure, source, output, reason);
+    if (!image) {
+        if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
+        return resultFor(failure, source, output, reason);
+    }
     const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality);
     if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
     QString error;
@@ -109,19 +113,32 @@ std::optional<QString> BatchEngine::prepare() {
     if (count() > 0 && !batchfiles::makeFolder(settings_.outdir, &error))
         return QStringLiteral("The output folder %1 cannot be created: %2.").arg(settings_.outdir, error);
 
-    laterSources_.emplace(jobs_);
-    QStringList outputs;
+    // Each source and output is looked at once, here: a long job of small files spends
+    // its time on the files, not on ordering them.
+    FileKeys keys;
+    QStringList sourceKeys, outputKeys;
     std::vector<bool> alone(jobs_.size(), false);
+    QHash<QString, int> lastReader;
     const bool copying = !settings_.convert && !settings_.resize;
+    prepared_ = false;
+    outputs_.clear();
     for (int i = 0; i < count(); ++i) {
-        outputs << outputPathFor(i);
-        alone[i] = copying && QFileInfo(jobs_[i]).isDir();
+        outputs_ << outputPathFor(i);
+        const FileKeys::Key source = keys.of(jobs_[i]);
+        sourceKeys << source.key;
+        outputKeys << keys.of(outputs_.back()).key;
+        alone[i] = copying && source.isFolder;
+        lastReader.insert(source.key, i);
     }
-    order_ = EntryOrder(jobs_, outputs, alone);
+    overLaterSource_.assign(jobs_.size(), false);
+    for (int i = 0; i < count(); ++i) overLaterSource_[i] = lastReader.value(outputKeys[i], -1) > i;
+    order_ = EntryOrder(sourceKeys, outputKeys, alone);
+    prepared_ = true;
     return std::nullopt;
 }
 
 QString BatchEngine::outputPathFor(int index) const {
+    if (prepared_) return outputs_.at(index);
     return paths::appendingPathComponent(settings_.outdir, outputName(settings_, jobs_.at(index), index));
 }
 
@@ -135,7 +152,7 @@ BatchEntryResult BatchEngine::runEntry(int index) const {
 }
 
 BatchEntryResult BatchEngine::processEntry(int index) const {
-    Q_ASSERT(laterSources_);
+    Q_ASSERT(prepared_);
     const QString source = jobs_.at(index);
     const QString output = outputPathFor(index);
     if (!staysInFolder(outputName(settings_, source, index)))
@@ -144,7 +161,7 @@ BatchEntryResult BatchEngine::processEntry(int index) const {
     const bool copying = !settings_.convert && !settings_.resize;
     const bool mayReplace = settings_.overwrite && (!copying || settings_.copies_replace);
     // An output over a source still to be read would destroy it, whatever `overwrite` says.
-    if ((existed && !mayReplace) || laterSources_->isLaterSource(output, index))
+    if ((existed && !mayReplace) || overLaterSource_[index])
         return resultFor(Outcome::Exists, source, output);
     if (afterExistenceCheck) afterExistenceCheck(output);
     if (!copying) return convertEntry(settings_, source, output, existed);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "batch/core/EntryOrder.h"
-#include "batch/core/LaterSources.h"
 #include "platform/ImageCodec.h"
 
 #include <QString>
@@ -88,6 +87,8 @@ private:
 
     BatchSettings settings_;
     QStringList jobs_;
-    std::optional<LaterSources> laterSources_;
+    bool prepared_ = false;
+    QStringList outputs_;                 // each entry's output path
+    std::vector<bool> overLaterSource_;   // whether it is the source of a later entry
     EntryOrder order_;
 };

@@ -1,7 +1,5 @@
 #include "batch/core/EntryOrder.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -14,16 +12,6 @@ struct FileUse {
 
 }  // namespace
 
-QString EntryOrder::fileKey(const QString& path) {
-    QFileInfo info(path);
-    if (info.isSymLink() && !info.exists()) info = QFileInfo(info.symLinkTarget());
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty()) return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty()) return QDir::cleanPath(info.absoluteFilePath());
-    return folder == QLatin1String("/") ? folder + info.fileName() : folder + QLatin1Char('/') + info.fileName();
-}
-
 EntryOrder::EntryOrder(const QStringList& sources, const QStringList& outputs, const std::vector<bool>& alone)
     : waits_(sources.size()), alone_(alone) {
     QHash<QString, FileUse> uses;
@@ -33,11 +21,11 @@ EntryOrder::EntryOrder(const QStringList& sources, const QStringList& outputs, c
         if (lastAlone >= 0) waits.push_back(lastAlone);
         if (alone_[i]) lastAlone = i;
 
-        FileUse& read = uses[fileKey(sources[i])];
+        FileUse& read = uses[sources[i]];
         if (read.writer >= 0) waits.push_back(read.writer);
         read.readers.push_back(i);
 
-        FileUse& written = uses[fileKey(outputs[i])];
+        FileUse& written = uses[outputs[i]];
         if (written.writer >= 0) waits.push_back(written.writer);
         for (int reader : written.readers)
             if (reader != i) waits.push_back(reader);

@@ -12,8 +12,9 @@
 class EntryOrder {
 public:
     EntryOrder() = default;
-    // Entry i reads sources[i] and writes outputs[i]; `alone` marks the entries that work alone.
-    // Files are told apart as they are now: links and "." or ".." resolved.
+    // Entry i reads the file sources[i] and writes the file outputs[i], each named by its key
+    // (see FileKeys.h), so that one file is one string; `alone` marks the entries that work
+    // alone.
     EntryOrder(const QStringList& sources, const QStringList& outputs, const std::vector<bool>& alone);
 
     int count() const { return int(waits_.size()); }
@@ -21,10 +22,6 @@ public:
     const std::vector<int>& waitsFor(int index) const { return waits_.at(index); }
     // Whether entry `index` must see every earlier entry finished before it starts.
     bool waitsForAllEarlier(int index) const { return alone_.at(index); }
-
-    // The one name of the file at `path`, however the path spells it: its canonical path when
-    // it exists, else that of its folder with its name (a dangling link counts as its target).
-    static QString fileKey(const QString& path);
 
 private:
     std::vector<std::vector<int>> waits_;
