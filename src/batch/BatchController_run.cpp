@@ -4,6 +4,7 @@
 #include "batch/BatchController.h"
 #include "batch/core/BatchEngine.h"
 #include "batch/core/BatchRunner.h"
+#include "platform/Settings.h"
 #include "platform/Trace.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,7 @@ BatchSettings BatchController::currentSettings() const {
     s.inc = inc;
     s.extension = extension;
     s.outdir = txt_outdir->text();
+    s.keep_metadata = settings::keepMetadata();
     return s;
 }
 

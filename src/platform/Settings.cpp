@@ -10,6 +10,7 @@ namespace {
 const char* const kMaxImagePixels = "Decoding/MaxImagePixels";
 const char* const kBatchWorkers = "Batch/Workers";
 const char* const kOpenFolder = "Viewer/OpenFolder";
+const char* const kKeepMetadata = "Output/KeepMetadata";
 const char* const kResizedWidth = "RES_WIDTH";
 const char* const kResizedHeight = "RES_HEIGHT";
 
@@ -38,6 +39,10 @@ int batchWorkers() {
 }
 
 void setBatchWorkers(int workers) { put(kBatchWorkers, workers); }
+
+bool keepMetadata() { return store().value(kKeepMetadata, true).toBool(); }
+
+void setKeepMetadata(bool keep) { put(kKeepMetadata, keep); }
 
 QString openFolder() { return store().value(kOpenFolder).toString(); }
 

@@ -20,5 +20,6 @@ private:
     QImage copy_;   // premultiplied, ready to draw
 };
 
-// `image` resampled smoothly to exactly `size` pixels, in the screen's own format.
+// `image` resampled smoothly to exactly `size` pixels, in the screen's own format, its
+// colours turned from the image's profile (if any) into sRGB.
 QImage resampleForDisplay(const Image& image, QSize size);

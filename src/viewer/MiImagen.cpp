@@ -72,7 +72,7 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
     const QRectF target(p.tx, p.ty, p.k * float(image_->size().width()), p.k * float(image_->size().height()));
     const QSize devicePixels = (target.size() * devicePixelRatioF()).toSize();
     if (devicePixels.isEmpty()) return;
-    if (!proportional || devicePixels == image_->pixels().size()) {
+    if (drawsStoredPixels(devicePixels)) {
         // Natural size: the pixels go straight to the screen; only the exposed part is
         // converted (and scaled, on a high-density screen).
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -91,13 +91,19 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
     painter.drawImage(target, display_.copy());
 }
 
+bool MiImagen::drawsStoredPixels(QSize devicePixels) const {
+    // Pixels in another colour space than the screen's always go through a display copy.
+    if (image_->hasColourProfile()) return false;
+    return scaling_ != ScaleProportionally || devicePixels == image_->pixels().size();
+}
+
 void MiImagen::settleDisplayCopy() {
     settle_timer_.stop();
     if (!image_ || image_->size().isEmpty()) return;
     const ImagePlacement p = placeImage(QSizeF(width(), height()), image_->size(), scaling_ == ScaleProportionally);
     const QSizeF target(p.k * float(image_->size().width()), p.k * float(image_->size().height()));
     const QSize devicePixels = (target * devicePixelRatioF()).toSize();
-    if (scaling_ != ScaleProportionally || devicePixels.isEmpty() || devicePixels == image_->pixels().size()) return;
+    if (devicePixels.isEmpty() || drawsStoredPixels(devicePixels)) return;
     if (!display_.isFor(image_, devicePixels)) {
         display_.build(image_, devicePixels);
         update();

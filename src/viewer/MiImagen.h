@@ -66,6 +66,8 @@ public:
     ImagePlacement lastPlacement() const { return last_placement_; }
     // Builds the smooth display copy now instead of after the size settles (tests, benchmark).
     void settleDisplayCopy();
+    // Whether the image's own pixels are drawn, with no display copy, at this size.
+    bool drawsStoredPixels(QSize devicePixels) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

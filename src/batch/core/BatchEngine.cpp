@@ -53,7 +53,8 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
     Outcome failure = Outcome::Unreadable;
     const ImagePtr image = entryImage(settings, source, &failure);
     if (!image) return resultFor(failure, source, output);
-    const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality);
+    const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality,
+                                                        settings.keep_metadata ? MetadataPolicy::Keep : MetadataPolicy::Strip);
     if (!bytes) return resultFor(Outcome::Unwritable, source, output);
     QString error;
     if (!files::writeAtomically(output, *bytes, &error)) {

@@ -29,6 +29,9 @@ struct BatchSettings {
     // Outputs named after their source get an extension too: that of the format, or the
     // source's own for a copy; a renamed copy keeps the source's extension as well.
     bool name_outputs_by_type = false;
+    // Converted outputs keep the colour profile, EXIF and XMP where their type holds them;
+    // otherwise none, in sRGB.
+    bool keep_metadata = true;
 };
 
 // How one entry ended.
