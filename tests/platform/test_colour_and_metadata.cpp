@@ -2,6 +2,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/OutputMetadata.h"
 #include "platform/Trace.h"
+#include "platform/VipsBridge.h"
 #include "support/PhotoFixtures.h"
 #include "support/TestSupport.h"
 
@@ -139,6 +140,40 @@ INSTANTIATE_TEST_SUITE_P(Each, DisplayP3Red,
                                            ProfileOutput{"Gif", BitmapFileType::GIF, false, 6},
                                            ProfileOutput{"Bmp", BitmapFileType::BMP, false, 4}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ColourProfile, ToSrgbMatchesLibvipsOwnTransform) {
+    // Every level of each channel against the others, in Display P3.
+    QImage pixels(256, 48, QImage::Format_RGBX8888);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 256; ++x) pixels.setPixel(x, y, qRgb(x, (y * 37 + x * 3) & 255, (255 - x + y * 11) & 255));
+    const Image image(pixels, {}, ImageMetadata{photo::displayP3Profile(), {}, {}});
+    const Image srgb = inSrgb(image);
+    EXPECT_FALSE(srgb.hasColourProfile());
+    VImage reference = toVips(image);
+    reference.set(VIPS_META_ICC_NAME, nullptr, const_cast<char*>(image.metadata().iccProfile.constData()),
+                  size_t(image.metadata().iccProfile.size()));
+    const ImagePtr want = fromVips(reference.icc_transform("srgb", VImage::option()->set("embedded", true)));
+    int worst = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = srgb.pixels().pixel(x, y), b = want->pixels().pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+}
+
+TEST(ColourProfile, AnSrgbProfileLeavesThePixelsAsTheyAre) {
+    VipsBlob* blob = VImage::profile_load("srgb");
+    size_t size = 0;
+    const void* data = vips_area_get_data(reinterpret_cast<VipsArea*>(blob), &size, nullptr, nullptr, nullptr);
+    const QByteArray srgbProfile(static_cast<const char*>(data), qsizetype(size));
+    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
+    const Image image(solidImage(5, 4, QColor(234, 51, 35)), {}, ImageMetadata{srgbProfile, "exif", {}});
+    const Image srgb = inSrgb(image);
+    EXPECT_EQ(srgb.pixels().constBits(), image.pixels().constBits()) << "not even copied";
+    EXPECT_FALSE(srgb.hasColourProfile());
+    EXPECT_EQ(srgb.metadata().exif, "exif");
+}
 
 TEST(ColourProfile, CmykJpegMatchesLibvipsOwnTransform) {
     TempFolder folder;
