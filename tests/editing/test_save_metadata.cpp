@@ -37,12 +37,16 @@ protected:
     }
 };
 
-TEST_F(SaveMetadata, KeepsDateCameraAndProfileWithOrientation1EvenAfterAResize) {
-    for (const bool resized : {false, true}) {
-        SCOPED_TRACE(resized);
-        if (resized) controller->imagen = resizeImage(*controller->imagen, 10, 15);
-        const QString path = savedAsJpeg(resized ? "resized.jpg" : "saved.jpg");
-        const QSize upright = resized ? QSize(10, 15) : QSize(20, 30);
+TEST_F(SaveMetadata, KeepsDateCameraAndProfileWithOrientation1AfterEdits) {
+    // As opened (20 x 30 upright), then resized, then turned a quarter and greyed.
+    for (const QSize upright : {QSize(20, 30), QSize(10, 15), QSize(15, 10)}) {
+        SCOPED_TRACE(upright.width());
+        if (upright == QSize(10, 15)) controller->imagen = resizeImage(*controller->imagen, 10, 15);
+        if (upright == QSize(15, 10)) {
+            controller->rotate_r();
+            controller->grayscale();
+        }
+        const QString path = savedAsJpeg(QString("saved-%1.jpg").arg(upright.width()));
         EXPECT_EQ(decodeImageFile(path)->pixels().size(), upright);
         const photo::Carried carried = photo::carriedBy(path);
         EXPECT_EQ(carried.camera, photo::kCamera);
