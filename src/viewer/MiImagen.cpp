@@ -97,12 +97,6 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
     not_yet_drawn_ = false;
 }
 
-bool MiImagen::drawsStoredPixels(QSize devicePixels) const {
-    // Pixels in another colour space than the screen's always go through a display copy.
-    if (image_->hasColourProfile()) return false;
-    return scaling_ != ScaleProportionally || devicePixels == image_->pixels().size();
-}
-
 void MiImagen::settleDisplayCopy() {
     settle_timer_.stop();
     if (!image_) return;
