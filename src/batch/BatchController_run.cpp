@@ -7,6 +7,7 @@
 #include "batch/core/BatchRunner.h"
 #include "batch/core/OutputFolder.h"
 #include "platform/FileServices.h"
+#include "platform/Settings.h"
 #include "platform/Trace.h"
 
 #include <QAbstractButton>
@@ -35,6 +36,7 @@ BatchSettings BatchController::currentSettings() const {
     s.inc = inc;
     s.extension = extension;
     s.outdir = outputFolderFromText(txt_outdir->text(), files::homeDirectory()).path;
+    s.keep_metadata = settings::keepMetadata();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/FileServices.h"
 #include "platform/ImageCodec.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/Trace.h"
 #include "viewer/AppController.h"
 
@@ -30,7 +31,8 @@ void AppController::save(QObject*) {
     const OutputFormat& format = outputFormatAt(save_format->currentIndex());
     trace::log(QStringLiteral("Nombre Guardar: ") + path);
     const float factor = floatValue(save_quality->text()) / 100.0f;
-    const std::optional<QByteArray> bytes = encodeImage(*imagen, format.type, factor);
+    const std::optional<QByteArray> bytes = encodeImage(
+        *imagen, format.type, factor, settings::keepMetadata() ? MetadataPolicy::Keep : MetadataPolicy::Strip);
     if (!bytes) {
         tellUser(tr("Cannot save"), tr("%1 could not be saved: the image could not be encoded as %2.")
                                         .arg(path, QString::fromLatin1(format.title)));

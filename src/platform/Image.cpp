@@ -14,11 +14,19 @@ QImage toStoredFormat(QImage pixels) {
 
 Image::Image(QImage pixels) : pixels_(toStoredFormat(std::move(pixels))), size_(pixels_.size()) {}
 
-Image::Image(QImage pixels, QSizeF nominalSize)
-    : pixels_(toStoredFormat(std::move(pixels))), size_(nominalSize.isEmpty() ? QSizeF(pixels_.size()) : nominalSize) {}
+Image::Image(QImage pixels, QSizeF nominalSize, ImageMetadata metadata)
+    : pixels_(toStoredFormat(std::move(pixels))),
+      size_(nominalSize.isEmpty() ? QSizeF(pixels_.size()) : nominalSize),
+      metadata_(std::move(metadata)) {}
 
 Image Image::asDamaged() const {
     Image copy = *this;
     copy.damaged_ = true;
+    return copy;
+}
+
+Image Image::withMetadata(ImageMetadata metadata) const {
+    Image copy = *this;
+    copy.metadata_ = std::move(metadata);
     return copy;
 }

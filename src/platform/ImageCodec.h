@@ -12,8 +12,11 @@
 // The encoder's file types, numbered as the output format table names them.
 enum class BitmapFileType : int { TIFF = 0, BMP = 1, GIF = 2, JPEG = 3, PNG = 4, JPEG2000 = 5 };
 
-// Decodes a JPEG, PNG, GIF (first frame), BMP, TIFF, JPEG 2000 or WebP file into 8-bit
-// sRGB, turned upright by its EXIF orientation. Returns null when the file is not a
+// Decodes a JPEG, PNG, GIF (first frame), BMP, TIFF, JPEG 2000, WebP, HEIF (HEIC), AVIF or
+// JPEG XL file (the first image of several) into 8-bit RGB, turned upright by its EXIF
+// orientation. RGB pixels stay in the colour space of their ICC profile, which the image
+// carries with the EXIF and XMP blocks; the rest become sRGB (CMYK through its profile).
+// A file read only in part (cut off, corrupt) gives what could be read, marked damaged(). Returns null when the file is not a
 // regular file, is of another kind, declares more pixels than the budget allows, or
 // does not decode; the reason goes to the log.
 ImagePtr decodeImageFile(const QString& path);
@@ -36,10 +39,18 @@ std::optional<IdentifiedImage> decodeImageFileSilently(const QString& path);
 using TargetSizeFor = std::function<QSizeF(QSizeF sourceSize)>;
 ImagePtr decodeImageFileForSize(const QString& path, const TargetSizeFor& targetFor);
 
+// Whether an output keeps what the image carries besides its pixels.
+enum class MetadataPolicy {
+    Keep,  // the ICC profile, EXIF and XMP, in the types that hold them
+    Strip  // none of them, the pixels turned into sRGB
+};
+
 // Encodes into the given type. `compressionFactor` (0 to 1, clamped) is the quality
 // for JPEG and JPEG 2000; the lossless formats ignore it. Formats without alpha get
-// the image flattened onto white. Returns nothing on failure (the reason is logged).
-std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, float compressionFactor);
+// the image flattened onto white. Types that cannot hold a colour profile get sRGB pixels.
+// Returns nothing on failure (the reason is logged).
+std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, float compressionFactor,
+                                      MetadataPolicy metadata = MetadataPolicy::Keep);
 
 // The largest width x height a decode accepts (checked from the header, before any
 // pixel is allocated).

@@ -1,6 +1,7 @@
 #include "platform/ImageCodec.h"
 
 #include "platform/BmpDecoder.h"
+#include "platform/ColourProfile.h"
 #include "platform/ImageDecoding.h"
 #include "platform/Jpeg2000Header.h"
 #include "platform/Trace.h"
@@ -46,6 +47,32 @@ void requireRegularFile(const struct stat& info) {
     throw Refusal{QStringLiteral("it is not a regular file")};
 }
 
+// The ISO base media file brands of still HEIF images (HEVC and others) and of AVIF.
+constexpr std::string_view kHeifBrands[] = {"heic"sv, "heix"sv, "heim"sv, "heis"sv, "hevc"sv,
+                                            "hevx"sv, "hevm"sv, "hevs"sv, "mif1"sv, "msf1"sv};
+constexpr std::string_view kAvifBrands[] = {"avif"sv, "avis"sv};
+
+// An ISO base media file (HEIF, AVIF) begins with its `ftyp` box: size, "ftyp", the major
+// brand, a version, then compatible brands up to the box's end. The major brand decides;
+// failing that, the first known compatible one.
+FileKind isoMediaKind(std::string_view head) {
+    if (head.size() < 16 || head.substr(4, 4) != "ftyp"sv) return FileKind::Unknown;
+    const auto boxSize = size_t(quint8(head[0])) << 24 | size_t(quint8(head[1])) << 16 | size_t(quint8(head[2])) << 8 | quint8(head[3]);
+    const auto kindOfBrand = [](std::string_view brand) {
+        if (std::ranges::find(kAvifBrands, brand) != std::end(kAvifBrands)) return FileKind::Avif;
+        if (std::ranges::find(kHeifBrands, brand) != std::end(kHeifBrands)) return FileKind::Heif;
+        return FileKind::Unknown;
+    };
+    if (const FileKind major = kindOfBrand(head.substr(8, 4)); major != FileKind::Unknown) return major;
+    FileKind compatible = FileKind::Unknown;
+    for (size_t at = 16; at + 4 <= std::min(boxSize, head.size()); at += 4) {
+        const FileKind kind = kindOfBrand(head.substr(at, 4));
+        if (kind == FileKind::Avif) return kind;  // AVIF files list "mif1" as well
+        if (kind != FileKind::Unknown) compatible = kind;
+    }
+    return compatible;
+}
+
 // The type is settled by the first bytes alone: a name can lie, and each libvips loader
 // is reached only for what it is meant to read.
 FileKind kindOf(std::string_view head) {
@@ -57,7 +84,8 @@ FileKind kindOf(std::string_view head) {
     if (at(0, "\0\0\0\x0CjP  \r\n\x87\n"sv) || at(0, "\xFF\x4F\xFF\x51"sv)) return FileKind::Jpeg2000;
     if (at(0, "RIFF"sv) && at(8, "WEBP"sv)) return FileKind::WebP;
     if (at(0, "BM"sv)) return FileKind::Bmp;
-    return FileKind::Unknown;
+    if (at(0, "\xFF\x0A"sv) || at(0, "\0\0\0\x0CJXL \r\n\x87\n"sv)) return FileKind::Jxl;
+    return isoMediaKind(head);
 }
 
 const char* kindName(FileKind kind) {
@@ -69,6 +97,9 @@ const char* kindName(FileKind kind) {
         case FileKind::Jpeg2000: return "JPEG 2000";
         case FileKind::WebP: return "WebP";
         case FileKind::Bmp: return "BMP";
+        case FileKind::Heif: return "HEIF";
+        case FileKind::Avif: return "AVIF";
+        case FileKind::Jxl: return "JPEG XL";
         case FileKind::Unknown: break;
     }
     return "image";
@@ -94,7 +125,7 @@ std::string readAt(int fd, qint64 offset, qint64 count) {
 }
 
 std::string readHead(int fd) {
-    std::string head = readAt(fd, 0, 16);
+    std::string head = readAt(fd, 0, 64);
     if (head.empty()) throw Refusal{QStringLiteral("the file is empty")};
     return head;
 }
@@ -123,6 +154,10 @@ VImage openLazily(FileKind kind, const vips::VSource& source, VipsFailOn failOn)
         case FileKind::Tiff: return VImage::tiffload_source(source, sequential());
         case FileKind::Jpeg2000: return VImage::jp2kload_source(source, sequential());
         case FileKind::WebP: return VImage::webpload_source(source, sequential());
+        // The first image of a file holding several.
+        case FileKind::Heif:
+        case FileKind::Avif: return VImage::heifload_source(source, sequential()->set("page", 0));
+        case FileKind::Jxl: return VImage::jxlload_source(source, sequential());
         case FileKind::Unknown:
         case FileKind::Bmp: break;
     }
@@ -135,6 +170,28 @@ VImage toSrgb(VImage in) {
     if (!vips_colourspace_issupported(in.get_image())) return in;
     return in.colourspace(VIPS_INTERPRETATION_sRGB,
                           VImage::option()->set("source_space", in.guess_interpretation()));
+}
+
+QByteArray blobOf(const VImage& in, const char* field) {
+    if (!in.get_typeof(field)) return {};
+    size_t size = 0;
+    const void* data = in.get_blob(field, &size);
+    return QByteArray(static_cast<const char*>(data), qsizetype(size));
+}
+
+// RGB pixels stay in the colour space of their profile, which the image then carries, so
+// no gamut is lost; CMYK is turned into sRGB through its own profile. Any other profile
+// (grey, or one LittleCMS cannot read) is left out, the pixels handled as before.
+VImage colourManaged(VImage in, ImageMetadata& metadata) {
+    if (metadata.iccProfile.isEmpty()) return in;
+    const VipsInterpretation space = in.guess_interpretation();
+    if (space == VIPS_INTERPRETATION_CMYK) {
+        metadata.iccProfile.clear();
+        return in.icc_transform("srgb", VImage::option()->set("embedded", true));
+    }
+    const bool rgb = (space == VIPS_INTERPRETATION_sRGB || space == VIPS_INTERPRETATION_RGB16) && in.bands() >= 3;
+    if (!rgb || !isRgbProfile(metadata.iccProfile)) metadata.iccProfile.clear();
+    return in;
 }
 
 bool opaqueEverywhere(const QImage& pixels) {
@@ -154,9 +211,22 @@ ImagePtr withoutOpaqueAlpha(ImagePtr image) {
     return std::make_shared<const Image>(std::move(pixels));
 }
 
+// The EXIF block as JPEG holds it, "Exif\0\0" first; PNG's eXIf chunk leaves that out.
+QByteArray exifOf(const VImage& in) {
+    static const QByteArray header("Exif\0\0", 6);
+    QByteArray exif = blobOf(in, VIPS_META_EXIF_NAME);
+    if (!exif.isEmpty() && !exif.startsWith(header)) exif.prepend(header);
+    return exif;
+}
+
 }  // namespace
 
-ImagePtr finish(VImage in) { return withoutOpaqueAlpha(fromVips(toSrgb(in))); }
+ImagePtr finish(VImage in) {
+    ImageMetadata metadata{blobOf(in, VIPS_META_ICC_NAME), exifOf(in), blobOf(in, VIPS_META_XMP_NAME)};
+    in = colourManaged(in, metadata);
+    const ImagePtr image = withoutOpaqueAlpha(fromVips(toSrgb(in)));
+    return std::make_shared<const Image>(image->withMetadata(std::move(metadata)));
+}
 
 int orientationOf(const VImage& in) {
     return in.get_typeof(VIPS_META_ORIENTATION) ? in.get_int(VIPS_META_ORIENTATION) : 1;
@@ -215,7 +285,7 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
     requireRegularFile(info);
     if (identity) *identity = fileIdentityOf(info);
     const FileKind kind = kindOf(readHead(fd.get()));
-    if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file")};
+    if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000, WebP, HEIF, AVIF or JPEG XL file")};
     if (kind == FileKind::Jpeg2000)
         if (const std::optional<DeclaredSize> declared = jpeg2000DeclaredSize(fd.get()))
             checkBudget(declared->width, declared->height);

@@ -12,7 +12,7 @@
 // it is decoded, and the last steps to our Image. Not for use outside src/platform.
 namespace decoding {
 
-enum class FileKind { Unknown, Jpeg, Png, Gif, Tiff, Jpeg2000, WebP, Bmp };
+enum class FileKind { Unknown, Jpeg, Png, Gif, Tiff, Jpeg2000, WebP, Bmp, Heif, Avif, Jxl };
 
 // Thrown with the reason a file is not decoded; caught once, by decodeChecked().
 struct Refusal {
@@ -45,7 +45,8 @@ ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn failOn)>& 
 ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source);
 // The whole BMP file, read by our own reader.
 ImagePtr decodeBmp(int fd);
-// 8-bit sRGB in our Image, without an alpha that hides nothing.
+// 8-bit RGB in our Image, without an alpha that hides nothing: sRGB, or the colour space of
+// an RGB profile the image then carries, with the EXIF and XMP blocks.
 ImagePtr finish(vips::VImage in);
 
 }  // namespace decoding

@@ -1,5 +1,7 @@
 #include "platform/ImageCodec.h"
 
+#include "platform/ColourProfile.h"
+#include "platform/OutputMetadata.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
@@ -19,8 +21,13 @@ using vips::VImage;
 //   GIF        ignored: at most 256 colours picked by libvips' quantiser with its default
 //              dithering; each pixel is either fully clear or opaque.
 //   BMP        ignored: 24-bit, uncompressed.
-// JPEG and BMP have no alpha, so transparent images are flattened onto white first. No
-// metadata is written, so no orientation either: the pixels are already upright.
+// JPEG and BMP have no alpha, so transparent images are flattened onto white first.
+//
+// Metadata, when kept: JPEG, PNG and TIFF get the ICC profile with the pixels as they are,
+// and the XMP packet and (JPEG and PNG: libvips 8.14 writes none into TIFF) the EXIF block,
+// with the orientation 1 (the pixels are upright), the output's pixel dimensions and no
+// EXIF thumbnail. JPEG 2000, GIF and BMP hold none of them here: their pixels are turned
+// into sRGB, as are every type's when metadata is stripped.
 
 namespace {
 
@@ -40,6 +47,21 @@ int quality(float factor) { return std::clamp(int(std::lround(factor * 100.0f)),
 
 bool keepsAlpha(BitmapFileType type) { return type != BitmapFileType::JPEG && type != BitmapFileType::BMP; }
 
+bool holdsMetadata(BitmapFileType type) {
+    return type == BitmapFileType::JPEG || type == BitmapFileType::PNG || type == BitmapFileType::TIFF;
+}
+
+void setBlob(VImage& in, const char* field, const QByteArray& bytes) {
+    if (!bytes.isEmpty()) vips_image_set_blob_copy(in.get_image(), field, bytes.constData(), size_t(bytes.size()));
+}
+
+void attachMetadata(VImage& in, const ImageMetadata& metadata) {
+    setBlob(in, VIPS_META_ICC_NAME, metadata.iccProfile);
+    setBlob(in, VIPS_META_EXIF_NAME, exifForOutput(metadata.exif, QSize(in.width(), in.height())));
+    setBlob(in, VIPS_META_XMP_NAME, xmpForOutput(metadata.xmp));
+    in.set(VIPS_META_ORIENTATION, 1);
+}
+
 // The image as the saver should see it: opaque on white when the type has no alpha.
 VImage prepared(const Image& image, BitmapFileType type) {
     const VImage in = toVips(image);
@@ -47,9 +69,10 @@ VImage prepared(const Image& image, BitmapFileType type) {
     return in.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
 }
 
-QByteArray encodeWithVips(const Image& image, BitmapFileType type, float factor) {
-    const VImage in = prepared(image, type);
-    vips::VOption* options = VImage::option()->set("strip", true);
+QByteArray encodeWithVips(const Image& image, BitmapFileType type, float factor, bool keepMetadata) {
+    VImage in = prepared(image, type);
+    if (keepMetadata) attachMetadata(in, image.metadata());
+    vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
     switch (type) {
         case BitmapFileType::JPEG:
@@ -92,15 +115,19 @@ std::optional<QByteArray> encodeBmp(const Image& image) {
 
 }  // namespace
 
-std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, float compressionFactor) {
+std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, float compressionFactor,
+                                      MetadataPolicy metadata) {
     if (image.pixels().isNull()) {
         trace::log(QStringLiteral("Cannot encode as %1: the image is empty").arg(typeName(type)));
         return std::nullopt;
     }
     const float factor = std::isnan(compressionFactor) ? 0.0f : std::clamp(compressionFactor, 0.0f, 1.0f);
     try {
-        if (type == BitmapFileType::BMP) return encodeBmp(image);
-        return encodeWithVips(image, type, factor);
+        const bool keep = metadata == MetadataPolicy::Keep && holdsMetadata(type);
+        // Shares the pixels when they stay as they are.
+        const Image output = keep ? image : inSrgb(image);
+        if (type == BitmapFileType::BMP) return encodeBmp(output);
+        return encodeWithVips(output, type, factor, keep);
     } catch (const vips::VError& error) {
         trace::log(QStringLiteral("Cannot encode as %1: %2").arg(typeName(type), vipsErrorMessage(error)));
     } catch (const std::exception& error) {

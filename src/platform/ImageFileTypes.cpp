@@ -13,7 +13,8 @@ QStringList& typesInForce() {
 
 QStringList defaultImageFileTypes() {
     static const char* const kLowerCase[] = {"jpg", "jpeg", "jpe", "jfif", "png", "gif", "bmp", "dib",
-                                             "tif", "tiff", "jp2", "j2k", "jpf", "jpx", "j2c", "webp"};
+                                             "tif", "tiff", "jp2", "j2k", "jpf", "jpx", "j2c", "webp",
+                                             "heic", "heif", "hif", "avif", "jxl"};
     QStringList types;
     for (const char* type : kLowerCase) types << QString::fromLatin1(type);
     for (const char* type : kLowerCase) types << QString::fromLatin1(type).toUpper();

@@ -25,10 +25,11 @@ std::optional<QSize> reducedSize(QSizeF target, QSize source) {
 // decoder (leaving at least half the reduction to the resampler, so edges stay clean),
 // and the rest is Lanczos 3 on premultiplied alpha, streamed. It turns the image upright,
 // and `size` FORCE keeps it to both sides as given.
-VImage thumbnail(const vips::VSource& source, QSize size, VipsFailOn failOn) {
+VImage thumbnail(FileKind kind, const vips::VSource& source, QSize size, VipsFailOn failOn) {
     // libvips 8.14 does not hand the thumbnail's own "fail_on" to a loader reading a
-    // source; the loader's option string reaches it.
-    const std::string loaderOptions = std::string("fail_on=") + vips_enum_nick(VIPS_TYPE_FAIL_ON, failOn);
+    // source; the loader's option string reaches it. HEIF and AVIF: the first image.
+    std::string loaderOptions = std::string("fail_on=") + vips_enum_nick(VIPS_TYPE_FAIL_ON, failOn);
+    if (kind == FileKind::Heif || kind == FileKind::Avif) loaderOptions += ",page=0";
     return VImage::thumbnail_source(source, size.width(),
                                     VImage::option()
                                         ->set("height", size.height())
@@ -54,7 +55,7 @@ ImagePtr decodeForSize(FileKind kind, int fd, const TargetSizeFor& targetFor) {
     // The first bytes settled the kind, and no two allowed loaders take the same first
     // bytes, so the thumbnail picks the loader whose header was just checked.
     if (const std::optional<QSize> reduced = reducedSize(targetFor(QSizeF(upright)), upright))
-        return decodeAllowingDamage([&](VipsFailOn failOn) { return finish(thumbnail(source, *reduced, failOn)); });
+        return decodeAllowingDamage([&](VipsFailOn failOn) { return finish(thumbnail(kind, source, *reduced, failOn)); });
     return decodeWithVips(kind, source);
 }
 

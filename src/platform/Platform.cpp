@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kAllowedLoaders[] = {
     "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif",
     "VipsForeignLoadTiff", "VipsForeignLoadJp2k", "VipsForeignLoadWebp",
+    "VipsForeignLoadHeif", "VipsForeignLoadJxl",
 };
 
 bool startVips(const char* argv0) {

@@ -13,6 +13,7 @@ const char* const kBatchBrowserShare = "Batch/BrowserShare";
 const char* const kOpenFolder = "Viewer/OpenFolder";
 const char* const kPreloadLimitMiB = "Viewer/PreloadLimitMiB";
 constexpr qint64 kMiB = qint64(1) << 20;
+const char* const kKeepMetadata = "Output/KeepMetadata";
 const char* const kResizedWidth = "RES_WIDTH";
 const char* const kResizedHeight = "RES_HEIGHT";
 
@@ -57,6 +58,10 @@ qint64 preloadLimitBytes() {
 }
 
 void setPreloadLimitBytes(qint64 bytes) { put(kPreloadLimitMiB, bytes / kMiB); }
+
+bool keepMetadata() { return store().value(kKeepMetadata, true).toBool(); }
+
+void setKeepMetadata(bool keep) { put(kKeepMetadata, keep); }
 
 QString openFolder() { return store().value(kOpenFolder).toString(); }
 

@@ -28,6 +28,11 @@ qint64 preloadLimitBytes();
 void setPreloadLimitBytes(qint64 bytes);
 constexpr qint64 kDefaultPreloadLimitMiB = 768;
 
+// Whether Save and the batch window keep a photo's colour profile, EXIF and XMP in the
+// outputs that hold them (default true); when false they write none, in sRGB.
+bool keepMetadata();
+void setKeepMetadata(bool keep);
+
 // The folder the open dialog starts in: the one last opened from.
 QString openFolder();
 void setOpenFolder(const QString& folder);

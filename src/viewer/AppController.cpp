@@ -40,6 +40,8 @@ void AppController::awakeFromNib() {
     is_fullscreen = false;
     image_field->setDelegate(this);
     image_field->setAction([this](QObject* sender) { setImage(sender); });
+    // After the window changed size, the neighbours' copies are made again for the new one.
+    connect(image_field, &MiImagen::displaySizeSettled, this, &AppController::preloadNeighbours);
     setToolbar();
 }
 
@@ -165,11 +167,15 @@ void AppController::mostrar(qint32 step) {
     image_field->setImage(imagen, displayCopy);
     resize_image_field();
     Q_EMIT displayChanged();
-    if (hasEntry) {
-        QStringList neighbours = neighboursOf(dir_list, dir_pos);
-        for (QString& name : neighbours) name = paths::appendingPathComponent(wdirectory, name);
-        preloader->preloadAround(entryPath, neighbours, image_field->displayCopySizer());
-    }
+    preloadNeighbours();
+}
+
+void AppController::preloadNeighbours() {
+    if (dir_pos < 0 || dir_pos >= dir_count) return;
+    QStringList neighbours = neighboursOf(dir_list, dir_pos);
+    for (QString& name : neighbours) name = paths::appendingPathComponent(wdirectory, name);
+    preloader->preloadAround(paths::appendingPathComponent(wdirectory, dir_list.at(dir_pos)), neighbours,
+                             image_field->displayCopySizer());
 }
 
 void AppController::primera(QObject*) { mostrar(-dir_pos); }

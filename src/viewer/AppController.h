@@ -125,6 +125,9 @@ private:
     // Replaces the current image with `edit` of it and shows the result.
     void applyEdit(const std::function<ImagePtr(const ImagePtr&)>& edit);
     void writeTraceFile(const QString& line);
+    // Has the list's neighbours of the entry shown decoded ahead, with display copies for
+    // the view as it is now.
+    void preloadNeighbours();
 
     // ---- Bars and full screen: the status strip, the toolbar and the full-screen switch.
 public Q_SLOTS:

@@ -1,5 +1,6 @@
 #include "viewer/DisplayCopy.h"
 
+#include "platform/ColourProfile.h"
 #include "viewer/ImagePlacement.h"
 
 void DisplayCopy::build(const ImagePtr& image, QSize size) {
@@ -22,15 +23,21 @@ QImage resampleForDisplay(const Image& image, QSize size) {
     // Qt's smooth scaling averages every source pixel when shrinking (no aliasing) and
     // interpolates when enlarging; on a 24-megapixel photo it takes tens of milliseconds,
     // where libvips' resize from memory takes over a second here.
-    const QImage scaled = image.pixels().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = image.pixels().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The screen is taken as sRGB. The colour transform runs here, once per copy and on the
+    // shown pixels only, never at a paint.
+    if (image.hasColourProfile()) scaled = inSrgb(Image(std::move(scaled), {}, image.metadata())).pixels();
     return scaled.convertToFormat(image.hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio) {
-    if (!proportional || image.size().isEmpty()) return {};
-    const ImagePlacement p = placeImage(bounds, image.size(), true);
+    if (image.size().isEmpty()) return {};
+    const ImagePlacement p = placeImage(bounds, image.size(), proportional);
     const QSizeF target(p.k * float(image.size().width()), p.k * float(image.size().height()));
     const QSize devicePixels = (target * devicePixelRatio).toSize();
-    if (devicePixels.isEmpty() || devicePixels == image.pixels().size()) return {};
+    if (devicePixels.isEmpty()) return {};
+    // Pixels in another colour space than the screen's always go through a display copy.
+    if (image.hasColourProfile()) return devicePixels;
+    if (!proportional || devicePixels == image.pixels().size()) return {};
     return devicePixels;
 }

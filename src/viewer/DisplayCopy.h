@@ -22,10 +22,11 @@ private:
     QImage copy_;   // premultiplied, ready to draw
 };
 
-// `image` resampled smoothly to exactly `size` pixels, in the screen's own format.
+// `image` resampled smoothly to exactly `size` pixels, in the screen's own format, its
+// colours turned from the image's profile (if any) into sRGB.
 QImage resampleForDisplay(const Image& image, QSize size);
 
 // The size of the display copy of `image` in a view of `bounds`: the device pixels the
 // fitted image covers. Empty when it needs none: at natural size, or fitted at exactly its
-// pixel size, it is drawn straight from its pixels.
+// pixel size, an image without a colour profile is drawn straight from its pixels.
 QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio);

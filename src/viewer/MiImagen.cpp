@@ -104,6 +104,7 @@ void MiImagen::settleDisplayCopy() {
     if (!copySize.isEmpty() && !display_.isFor(image_, copySize)) {
         display_.build(image_, copySize);
         update();
+        Q_EMIT displaySizeSettled();
     }
 }
 

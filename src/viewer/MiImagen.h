@@ -73,6 +73,10 @@ public:
     // Whether a redraw now would draw the smooth copy without making it first.
     bool displayCopyReady() const;
 
+Q_SIGNALS:
+    // The view's size settled after a change, and its display copy was made anew for it.
+    void displaySizeSettled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -94,6 +98,6 @@ private:
     std::function<void(QObject*)> action_;
     ImagePlacement last_placement_{0.0f, 0.0f, 0.0f};
     DisplayCopy display_;
-    bool not_yet_drawn_ = false;   // the image has not been drawn from a copy yet
+    bool not_yet_drawn_ = false;   // the image is new and has not been drawn scaled yet
     QTimer settle_timer_;
 };

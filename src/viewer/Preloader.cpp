@@ -62,8 +62,14 @@ void Preloader::preloadAround(const QString& current, const QStringList& neighbo
                 it = entries_.erase(it);
                 continue;
             }
-            it->second.rank = keptCurrent ? 0 : int(index) + 1;
-            if (it->second.state == State::Queued) it->second.copySize = copySize;
+            Entry& entry = it->second;
+            entry.rank = keptCurrent ? 0 : int(index) + 1;
+            if (entry.state != State::Decoding) entry.copySize = copySize;
+            if (entry.state == State::Kept) {
+                // The image shown has its copy in the view already.
+                const QSize wanted = copySize && entry.rank > 0 ? copySize(*entry.preloaded.image) : QSize();
+                entry.copyWanted = !wanted.isEmpty() && wanted != entry.preloaded.displayCopy.size();
+            }
             ++it;
         }
         if (byteLimit_ > 0) {
@@ -89,7 +95,7 @@ void Preloader::clear() {
 
 void Preloader::waitUntilIdle() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !decoding_ && nextQueued() == entries_.end(); });
+    changed_.wait(lock, [&] { return !decoding_ && nextJob() == entries_.end(); });
 }
 
 QStringList Preloader::keptPaths() const {
@@ -127,50 +133,65 @@ void Preloader::dropOverLimit() {
     }
 }
 
-std::map<QString, Preloader::Entry>::iterator Preloader::nextQueued() {
+std::map<QString, Preloader::Entry>::iterator Preloader::nextJob() {
     auto next = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        if (it->second.state == State::Queued && (next == entries_.end() || it->second.rank < next->second.rank))
-            next = it;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        const Entry& entry = it->second;
+        const bool wanted = entry.state == State::Queued || (entry.state == State::Kept && entry.copyWanted);
+        if (wanted && (next == entries_.end() || entry.rank < next->second.rank)) next = it;
+    }
     return next;
 }
 
 void Preloader::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || nextQueued() != entries_.end(); });
+        changed_.wait(lock, [&] { return stopping_ || nextJob() != entries_.end(); });
         if (stopping_) return;
-        const auto it = nextQueued();
-        const QString path = it->first;
-        const quint64 ticket = it->second.ticket;
-        const DisplayCopySize copySize = it->second.copySize;
-        it->second.state = State::Decoding;
-        decoding_ = true;
-
-        lock.unlock();
-        std::optional<IdentifiedImage> decoded = decode_(path);
-        QImage copy;
-        if (decoded && copySize) {
-            const QSize size = copySize(*decoded->image);
-            if (!size.isEmpty()) copy = resampleForDisplay(*decoded->image, size);
-        }
-        lock.lock();
-        decoding_ = false;
-
-        // Dropped or asked for anew meanwhile: this result is no longer wanted.
-        const auto found = entries_.find(path);
-        if (found != entries_.end() && found->second.ticket == ticket) {
-            if (decoded) {
-                found->second.state = State::Kept;
-                found->second.preloaded = {decoded->image, copy};
-                found->second.identity = decoded->identity;
-                dropOverLimit();
-            } else {
-                entries_.erase(found);
-            }
-        }
+        work(lock, nextJob());
         changed_.notify_all();
     }
+}
+
+void Preloader::work(std::unique_lock<std::mutex>& lock, std::map<QString, Entry>::iterator it) {
+    const QString path = it->first;
+    Entry& entry = it->second;
+    const quint64 ticket = entry.ticket;
+    const DisplayCopySize copySize = entry.copySize;
+    const bool copyOnly = entry.state == State::Kept;
+    const ImagePtr kept = entry.preloaded.image;
+    if (copyOnly)
+        entry.copyWanted = false;
+    else
+        entry.state = State::Decoding;
+    decoding_ = true;
+
+    lock.unlock();
+    std::optional<IdentifiedImage> decoded = copyOnly ? std::nullopt : decode_(path);
+    const ImagePtr image = copyOnly ? kept : decoded ? decoded->image : nullptr;
+    QImage copy;
+    if (image && copySize) {
+        const QSize size = copySize(*image);
+        if (!size.isEmpty()) copy = resampleForDisplay(*image, size);
+    }
+    lock.lock();
+    decoding_ = false;
+
+    // Dropped or asked for anew meanwhile: this result is no longer wanted.
+    const auto found = entries_.find(path);
+    if (found == entries_.end() || found->second.ticket != ticket) return;
+    Entry& now = found->second;
+    if (copyOnly) {
+        if (!copy.isNull()) now.preloaded.displayCopy = copy;
+    } else if (decoded) {
+        now.state = State::Kept;
+        now.preloaded = {decoded->image, copy};
+        now.identity = decoded->identity;
+    } else {
+        entries_.erase(found);
+        return;
+    }
+    dropOverLimit();
 }
 
 QStringList neighboursOf(const QStringList& list, int position) {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -22,7 +21,7 @@ struct Preloaded {
 
 // Decodes the images around the one shown on a thread of its own, so that a step to one
 // of them finds it ready: the next first, then the previous. Keeps at most the image
-// shown and two neighbours, and at most `byteLimit` bytes of pixels (display copies
+// shown and the neighbours it is given (two), and at most `byteLimit` bytes of pixels (display copies
 // included); a limit of 0 keeps nothing. A kept decode is handed out only while its file
 // has the identity it had when it was read. A preload that fails is dropped silently.
 //
@@ -47,7 +46,8 @@ public:
     std::optional<Preloaded> take(const QString& path);
 
     // `current` is now shown: keeps it if it is kept, preloads `neighbours` in order and
-    // drops every other decode, kept or pending. Display copies are made at `copySize`.
+    // drops every other decode, kept or pending. Display copies are made at `copySize`; a
+    // kept neighbour whose copy has another size gets a new one.
     void preloadAround(const QString& current, const QStringList& neighbours, DisplayCopySize copySize);
 
     // Drops every kept and pending decode.
@@ -67,13 +67,17 @@ private:
         Preloaded preloaded;
         FileIdentity identity;
         DisplayCopySize copySize;
+        bool copyWanted = false;   // kept, with a copy for a view size of before
     };
 
     void run();
     void dropOverLimit();
     qint64 bytesOf(const Entry& entry) const;
-    // The queued entry to decode next, the one of lowest rank; end() when none.
-    std::map<QString, Entry>::iterator nextQueued();
+    // The work to do next: the entry of lowest rank that is queued or wants a new copy;
+    // end() when none.
+    std::map<QString, Entry>::iterator nextJob();
+    // Decodes (or, for a kept entry, only copies) the entry at `it`, unlocking meanwhile.
+    void work(std::unique_lock<std::mutex>& lock, std::map<QString, Entry>::iterator it);
 
     Decoder decode_;
     mutable std::mutex mutex_;

@@ -33,6 +33,7 @@ TEST(BatchCommandLine, DefaultsToJpegAtQualityThreeQuartersNamedByType) {
     EXPECT_EQ(s.extension, ".jpg");
     EXPECT_FLOAT_EQ(s.quality, 0.75f);
     EXPECT_TRUE(s.name_outputs_by_type);
+    EXPECT_TRUE(s.keep_metadata);
     EXPECT_EQ(line.command->workers, 0);
     EXPECT_FALSE(line.command->dryRun);
 }
@@ -65,6 +66,9 @@ TEST(BatchCommandLine, EveryOptionReachesTheSettings) {
 
     s = settingsOf({"-o", "out", "--copy", "x"});
     EXPECT_FALSE(s.convert || s.resize);
+
+    s = settingsOf({"-o", "out", "--strip", "x"});
+    EXPECT_FALSE(s.keep_metadata);
 
     const BatchCommandLine line = parse({"-o", "out", "--jobs", "3", "--dry-run", "--", "-odd-name.png"});
     ASSERT_TRUE(line.command);
@@ -249,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{"SizeAndLongest", {"-o", "out", "--size", "6x4", "--longest", "6", "a"}, "not both"},
         BadUsage{"CopyAndFormat", {"-o", "out", "--copy", "-f", "png", "a"}, "--format has no use"},
         BadUsage{"CopyAndResize", {"-o", "out", "--copy", "--longest", "9", "a"}, "--longest has no use"},
+        BadUsage{"CopyAndStrip", {"-o", "out", "--copy", "--strip", "a"}, "--strip has no use"},
         BadUsage{"PatternWithoutCounter", {"-o", "out", "--rename", "photo", "a"}, "no \"#\""},
         BadUsage{"PatternWithTwoCounters", {"-o", "out", "--rename", "#a#", "a"}, "more than one run of \"#\""},
         BadUsage{"PatternWithTwoNames", {"-o", "out", "--rename", "$N$N#", "a"}, "\"$N\" more than once"},

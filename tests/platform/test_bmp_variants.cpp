@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 #include "support/TestSupport.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace bmpfixture;
@@ -84,5 +85,38 @@ INSTANTIATE_TEST_SUITE_P(
                       BmpCase{"Os2Palette8", {Header::Os2, Layout::Palette8, false}, 6},
                       BmpCase{"Os2Rgb24", {Header::Os2, Layout::Rgb24, false}, 6}),
     [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+namespace {
+
+// Every cut of a file and a few hundred random byte changes: each decode either gives an
+// image of the declared size or refuses, and none reads or writes out of bounds.
+TEST(BmpVariants, CutOrCorruptFilesAreReadAsFarAsTheyGoOrRefused) {
+    TempFolder folder;
+    trace::Capture quiet;
+    QRandomGenerator random(7);
+    // A changed byte can declare a large size; a small budget keeps each try small.
+    setDecodePixelBudget(100000);
+    for (const Variant variant : {Variant{Header::Info, Layout::Rle4, false}, Variant{Header::V5, Layout::Rle8, false},
+                                  Variant{Header::Info, Layout::Bitfields565, true},
+                                  Variant{Header::V4, Layout::Bitfields32Alpha, false},
+                                  Variant{Header::Os2, Layout::Palette1, false}}) {
+        const QByteArray whole = encode(pattern(variant.layout == Layout::Palette1 ? 2 : 6), variant);
+        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+            const ImagePtr image = decodeImageFile(folder.write("cut.bmp", whole.left(cut)));
+            if (image) {
+                EXPECT_EQ(image->pixels().size(), QSize(7, 4)) << cut;
+            }
+        }
+        for (int i = 0; i < 300; ++i) {
+            QByteArray bytes = whole;
+            for (int changes = 0; changes < 3; ++changes)
+                bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+            decodeImageFile(folder.write("changed.bmp", bytes));
+        }
+    }
+    setDecodePixelBudget(kDefaultDecodePixelBudget);
+}
 
 }  // namespace

@@ -380,7 +380,7 @@ TEST_P(CodecRefusal, ReturnsNullAndLogsWhy) {
     EXPECT_TRUE(result.log[0].contains(GetParam().reason)) << result.log[0].toStdString();
 }
 
-const char* const kOtherKind = "not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000 or WebP file";
+const char* const kOtherKind = "not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000, WebP, HEIF, AVIF or JPEG XL file";
 
 // A JPEG 2000 codestream that declares `w` x `h` pixels of one grey band in tiles of 512,
 // and ends at once.

@@ -50,6 +50,8 @@ const QMap<QString, MakeFile>& fixtureMakers() {
         {"tif", tiff}, {"tiff", tiff},
         {"jp2", jp2}, {"jpf", jp2}, {"jpx", jp2}, {"j2k", bareCodestream}, {"j2c", bareCodestream},
         {"webp", savedBy(".webp", [] { return VImage::option()->set("lossless", true); })},
+        {"heic", savedBy(".heic")}, {"heif", savedBy(".heif")}, {"hif", savedBy(".heic")},
+        {"avif", savedBy(".avif")}, {"jxl", savedBy(".jxl")},
     };
     return makers;
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 TempFolder::TempFolder() : dir_(QDir::tempPath() + "/pelmora-test-XXXXXX") {}
 
@@ -93,4 +95,15 @@ qint64 peakResidentKiB() {
 void restartPeakResident() {
     QFile clear("/proc/self/clear_refs");
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+timespec modifiedTime(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return info.st_mtim;
+}
+
+void setModifiedTime(const QString& path, timespec when) {
+    const timespec times[2] = {when, when};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <ctime>
 
 // A temporary folder for one test, removed with it.
 class TempFolder {
@@ -41,3 +42,8 @@ QByteArray pngHeaderDeclaring(quint32 w, quint32 h);
 // so a test can see what one stretch of work added.
 qint64 peakResidentKiB();
 void restartPeakResident();
+
+// A file's last modification time to the nanosecond (zero when it cannot be read), and
+// setting it: a test can then rewrite a file and keep its time, or give it another.
+timespec modifiedTime(const QString& path);
+void setModifiedTime(const QString& path, timespec when);

@@ -2,6 +2,8 @@
 #include "viewer/ViewerFixture.h"
 
 #include "platform/FileServices.h"
+#include "support/PhotoFixtures.h"
+#include "viewer/MiImagen.h"
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -209,4 +211,25 @@ TEST_F(Drops, FolderWithoutImagesChangesNothing) {
     EXPECT_EQ(controller->dir_count, 0);
     EXPECT_TRUE(controller->archivo.isEmpty());
     EXPECT_EQ(controller->image_field->url(), QUrl::fromLocalFile(folder));
+}
+
+// A photo in Display P3 is drawn in sRGB: its red shows as sRGB red, fitted and at full size.
+TEST_F(ViewerFixture, AProfiledPhotoIsDrawnThroughItsProfile) {
+    const QString path = temp.file("p3-red.png");
+    photo::save(photo::withMetadata(photo::solid(40, 30, QColor(photo::kP3Red[0], photo::kP3Red[1], photo::kP3Red[2])),
+                                    photo::displayP3Profile()),
+                path);
+    setScrollSize(200, 150);
+    controller->openfile(path);
+    ASSERT_TRUE(controller->imagen && controller->imagen->hasColourProfile());
+    for (const bool fitted : {true, false}) {
+        SCOPED_TRACE(fitted);
+        if (!fitted) controller->image_field->setImageScaling(MiImagen::ScaleNone);
+        // The image is centred, so the view's centre shows it.
+        const QImage shot = controller->image_field->grab().toImage();
+        const QColor drawn = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        EXPECT_GE(drawn.red(), 250);
+        EXPECT_LE(drawn.green(), 8);
+        EXPECT_LE(drawn.blue(), 8);
+    }
 }

@@ -7,10 +7,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <chrono>
-#include <fcntl.h>
 #include <future>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -38,17 +36,6 @@ private:
     mutable std::mutex mutex_;
     QStringList paths_;
 };
-
-void setModified(const QString& path, timespec when) {
-    const timespec times[2] = {when, when};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-timespec modifiedOf(const QString& path) {
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mtim;
-}
 
 }  // namespace
 
@@ -106,23 +93,23 @@ TEST_F(PreloaderTest, HandsOutAKeptDecodeOnlyWhileItsFileIsUnchanged) {
         {"unchanged", [](const QString&) {}, true},
         {"touched by a nanosecond",
          [](const QString& path) {
-             timespec when = modifiedOf(path);
+             timespec when = modifiedTime(path);
              when.tv_nsec = (when.tv_nsec + 1) % 1000000000;
-             setModified(path, when);
+             setModifiedTime(path, when);
          },
          false},
         {"rewritten in place, time kept",
          [this](const QString& path) {
-             const timespec when = modifiedOf(path);
+             const timespec when = modifiedTime(path);
              png(QFileInfo(path).fileName(), 41, 30, Qt::red);
-             setModified(path, when);
+             setModifiedTime(path, when);
          },
          false},
         {"replaced by another file of the same size and time",
          [this](const QString& path) {
-             const timespec when = modifiedOf(path);
+             const timespec when = modifiedTime(path);
              const QString other = png("other.png");
-             setModified(other, when);
+             setModifiedTime(other, when);
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QFile::rename(other, path));
          },
@@ -152,15 +139,13 @@ TEST_F(PreloaderTest, NeverKeepsMoreThanItsLimit) {
     EXPECT_EQ(preloader.keptPaths(), QStringList({a, b}));   // the first wanted are kept
     EXPECT_LE(preloader.keptBytes(), 90000);
 
-    preloader.setByteLimit(80000);
+    // Display copies count too: asked for later, they push out the least wanted.
     preloader.preloadAround(QString(), {a, b}, [](const Image&) { return QSize(50, 50); });
-    EXPECT_EQ(preloader.keptPaths(), QStringList({a, b}));   // kept before the copies were asked for
-    preloader.setByteLimit(60000);
-    EXPECT_EQ(preloader.keptPaths(), QStringList({a}));
-    preloader.clear();
-    preloader.preloadAround(QString(), {a}, [](const Image&) { return QSize(50, 50); });
     preloader.waitUntilIdle();
+    EXPECT_EQ(preloader.keptPaths(), QStringList({a}));
     EXPECT_EQ(preloader.keptBytes(), 50000);
+    preloader.setByteLimit(45000);
+    EXPECT_TRUE(preloader.keptPaths().isEmpty());
 
     // A photo larger than the whole limit is not kept at all; a limit of 0 preloads nothing.
     preloader.setByteLimit(30000);
@@ -191,13 +176,20 @@ TEST_F(PreloaderTest, FailedPreloadIsDroppedWithoutAWord) {
 
 TEST_F(PreloaderTest, MakesTheDisplayCopyWithTheDecode) {
     const QString path = png("wide.png", 400, 200, Qt::green);
-    Preloader preloader(kPlenty);
+    RecordingDecoder recording;
+    Preloader preloader(kPlenty, recording.decoder());
     preloader.preloadAround(QString(), {path}, [](const Image& image) { return image.pixels().size() / 4; });
     preloader.waitUntilIdle();
     const std::optional<Preloaded> kept = preloader.take(path);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->displayCopy.size(), QSize(100, 50));
     EXPECT_EQ(kept->displayCopy.pixelColor(50, 25), QColor(Qt::green));
+
+    // The view's size changed: the kept decode gets a new copy, without a second decode.
+    preloader.preloadAround(QString(), {path}, [](const Image&) { return QSize(60, 30); });
+    preloader.waitUntilIdle();
+    EXPECT_EQ(preloader.take(path)->displayCopy.size(), QSize(60, 30));
+    EXPECT_EQ(recording.paths(), QStringList({"wide.png"}));
 }
 
 // The step needs the file the worker is decoding: it waits for that decode instead of

@@ -5,23 +5,10 @@
 #include "viewer/ViewerFixture.h"
 
 #include <QFile>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr qint64 kDefaultLimit = settings::kDefaultPreloadLimitMiB << 20;
-
-timespec modifiedOf(const QString& path) {
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mtim;
-}
-
-void setModified(const QString& path, timespec when) {
-    const timespec times[2] = {when, when};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
 
 }  // namespace
 
@@ -72,9 +59,9 @@ TEST_F(Preloading, StepShowsTheKeptDecodeOnlyWhileTheFileIsUnchanged) {
         // kept decode (blue) is what shows; this case proves the preload is used.
         {"rewritten in place, time kept",
          [this](const QString& path) {
-             const timespec when = modifiedOf(path);
+             const timespec when = modifiedTime(path);
              temp.saveImage("b.bmp", solidImage(40, 30, Qt::red), "bmp");
-             setModified(path, when);
+             setModifiedTime(path, when);
          },
          Qt::blue},
         {"rewritten", [this](const QString&) { temp.saveImage("b.bmp", solidImage(40, 30, Qt::red), "bmp"); },
@@ -86,7 +73,7 @@ TEST_F(Preloading, StepShowsTheKeptDecodeOnlyWhileTheFileIsUnchanged) {
         const QString a = temp.saveImage("a.bmp", solidImage(40, 30, Qt::blue), "bmp");
         const QString b = temp.saveImage("b.bmp", solidImage(40, 30, Qt::blue), "bmp");
         // A file written within the same clock tick as the change would keep its time.
-        setModified(b, {1000000000, 123456789});
+        setModifiedTime(b, {1000000000, 123456789});
         controller->openfile(a);
         controller->preloader->waitUntilIdle();
         ASSERT_EQ(controller->preloader->keptPaths(), QStringList({b}));
@@ -143,7 +130,19 @@ TEST_F(Preloading, StepToAPreloadedPhotoHasItsSharpCopyBeforeTheFirstPaint) {
     controller->preloader->waitUntilIdle();
     setScrollSize(300, 200);
     controller->siguiente();
+    EXPECT_FALSE(controller->image_field->displayCopyReady());
     redraw();
+    EXPECT_TRUE(controller->image_field->displayCopyReady());
+
+    // Once the new size has settled, the neighbours get copies for it in the background.
+    controller->openfile(temp.file("a.png"));
+    redraw();
+    controller->preloader->waitUntilIdle();
+    setScrollSize(350, 250);
+    redraw();                                      // the old copy, stretched for now
+    controller->image_field->settleDisplayCopy();  // what the view does once the size settles
+    controller->preloader->waitUntilIdle();
+    controller->siguiente();
     EXPECT_TRUE(controller->image_field->displayCopyReady());
 }
 

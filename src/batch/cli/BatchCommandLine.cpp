@@ -69,10 +69,11 @@ BatchCommand commandFrom(const QCommandLineParser& parser) {
     }
 
     const bool copying = parser.isSet(QStringLiteral("copy"));
-    for (const char* option : {"format", "quality", "size", "longest"})
+    for (const char* option : {"format", "quality", "size", "longest", "strip"})
         if (copying && parser.isSet(QLatin1String(option)))
             refuse(QStringLiteral("--copy neither converts nor resizes, so --%1 has no use with it").arg(QLatin1String(option)));
     s.convert = !copying;
+    s.keep_metadata = !parser.isSet(QStringLiteral("strip"));
 
     const OutputFormat& format = formatNamed(parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
                                                                                     : QStringLiteral("jpg"));
@@ -148,6 +149,8 @@ QString batchUsage() {
         "                        (zero-padded to its length), $N the source's name\n"
         "      --start N         the first number (default 1)\n"
         "      --inc N           the step between numbers (default 1)\n"
+        "      --strip           write no metadata: no EXIF, XMP or colour profile\n"
+        "                        (the pixels then turned into sRGB)\n"
         "      --copy            copy the files as they are: neither convert nor resize\n"
         "      --overwrite       replace outputs that exist (default: skip them);\n"
         "                        with --copy too, since it is asked for by name\n"
@@ -165,6 +168,8 @@ QString batchUsage() {
         "\n"
         "Outputs are named after their source with the format's extension, or the\n"
         "source's own for --copy. One line per converted image goes to standard output.\n"
+        "Converted JPEG, PNG and TIFF outputs keep the photo's colour profile, EXIF (with\n"
+        "the orientation 1: the pixels are upright) and XMP, unless --strip is given.\n"
         "Exit status: 0 when every image was done, 1 when any was not, 2 on bad usage.\n");
 }
 
@@ -179,7 +184,7 @@ BatchCommandLine parseBatchCommandLine(const QStringList& arguments) {
         valued({"o", "output"}, "OUTDIR"), valued({"f", "format"}, "FORMAT"), valued({"q", "quality"}, "Q"),
         valued({"size"}, "WxH"), valued({"longest"}, "N"), valued({"rename"}, "PATTERN"), valued({"start"}, "N"),
         valued({"inc"}, "N"), valued({"jobs"}, "N"), valued({"files-from"}, "LIST"), valued({"log"}, "FORMAT"),
-        flag({"0", "null"}), flag({"copy"}), flag({"overwrite"}), flag({"dry-run"}),
+        flag({"0", "null"}), flag({"copy"}), flag({"strip"}), flag({"overwrite"}), flag({"dry-run"}),
         flag({"h", "help"}), flag({"v", "version"}),
     });
 

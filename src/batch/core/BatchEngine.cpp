@@ -76,7 +76,8 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
         if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
         return resultFor(failure, source, output, reason);
     }
-    const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality);
+    const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality,
+                                                        settings.keep_metadata ? MetadataPolicy::Keep : MetadataPolicy::Strip);
     if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
     QString error;
     bool appeared = false;

@@ -33,6 +33,10 @@ struct BatchSettings {
     // this and `overwrite` are both on: the command line's --copy --overwrite asks for it by
     // name, while the window's copies never replace anything.
     bool copies_replace = false;
+
+    // Converted outputs keep the colour profile, EXIF and XMP where their type holds them;
+    // otherwise none, in sRGB.
+    bool keep_metadata = true;
 };
 
 // How one entry ended.

@@ -115,8 +115,8 @@ ImagePtr resizeImage(const Image& source, float width, float height) {
     const int w = std::max(1L, std::lround(width));
     const int h = std::max(1L, std::lround(height));
     const QImage& pixels = source.pixels();
-    if (QSize(w, h) == pixels.size()) return std::make_shared<const Image>(pixels, nominal);
+    if (QSize(w, h) == pixels.size()) return std::make_shared<const Image>(pixels, nominal, source.metadata());
     const QSize box(boxFactor(pixels.width(), w), boxFactor(pixels.height(), h));
     QImage result = source.hasAlpha() ? resizeWithAlpha(pixels, box, w, h) : resizeOpaque(pixels, box, w, h);
-    return std::make_shared<const Image>(std::move(result), nominal);
+    return std::make_shared<const Image>(std::move(result), nominal, source.metadata());
 }

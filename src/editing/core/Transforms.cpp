@@ -106,7 +106,7 @@ ImagePtr rotateImage(const Image& source, bool clockwise) {
     const Pixels src = view(pixels), dst = view(result);
     splitInTwo(src.width, qint64(src.width) * src.height,
                [=](int begin, int end) { rotateColumns(src, dst, clockwise, begin, end); });
-    return std::make_shared<const Image>(std::move(result), QSizeF(src.height, src.width));
+    return std::make_shared<const Image>(std::move(result), QSizeF(src.height, src.width), source.metadata());
 }
 
 ImagePtr flipImage(const Image& source, bool horizontal) {
@@ -115,7 +115,7 @@ ImagePtr flipImage(const Image& source, bool horizontal) {
     const Pixels src = view(pixels), dst = view(result);
     splitInTwo(src.height, qint64(src.width) * src.height,
                [=](int begin, int end) { flipRows(src, dst, horizontal, begin, end); });
-    return std::make_shared<const Image>(std::move(result), source.size());
+    return std::make_shared<const Image>(std::move(result), source.size(), source.metadata());
 }
 
 ImagePtr rgb2grayscale(const Image& source) {
@@ -124,5 +124,5 @@ ImagePtr rgb2grayscale(const Image& source) {
     const Pixels src = view(pixels), dst = view(result);
     splitInTwo(src.height, qint64(src.width) * src.height,
                [=](int begin, int end) { greyRows(src, dst, begin, end); });
-    return std::make_shared<const Image>(std::move(result), source.size());
+    return std::make_shared<const Image>(std::move(result), source.size(), source.metadata());
 }
