@@ -32,6 +32,10 @@ printf '%s\n' photos/-dash0.* "photos/plain 1".* >list.txt
 "$batch" --files-from list.txt -f png -o listed >/dev/null || fail "the line list failed"
 [ "$(count listed)" = 2 ] || fail "the line list wrote $(ls listed)"
 
+# A folder in the list stands for its image files, as on the command line.
+printf 'photos\n' | "$batch" --files-from - -f png -o foldered >/dev/null || fail "a folder in the list failed"
+[ "$(count foldered)" = "$total" ] || fail "a folder in the list wrote $(count foldered) files, not $total"
+
 # A list that cannot be read: bad usage, and nothing written.
 rc=0; "$batch" --files-from missing.txt -o none 2>err.txt || rc=$?
 [ "$rc" = 2 ] && grep -q "cannot read the list missing.txt" err.txt && [ ! -e none ] ||
