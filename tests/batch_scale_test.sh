@@ -36,6 +36,11 @@ printf '%s\n' photos/-dash0.* "photos/plain 1".* >list.txt
 printf 'photos\n' | "$batch" --files-from - -f png -o foldered >/dev/null || fail "a folder in the list failed"
 [ "$(count foldered)" = "$total" ] || fail "a folder in the list wrote $(count foldered) files, not $total"
 
+# A name that is not UTF-8 comes back escaped and flagged in the JSON log.
+rc=0; printf 'caf\xe9.png\n' | "$batch" --files-from - --log jsonl -o latin >latin.jsonl 2>/dev/null || rc=$?
+[ "$rc" = 1 ] && grep -qF '{"source":"caf\\xE9.png",' latin.jsonl && grep -qF '"source_escaped":true}' latin.jsonl ||
+  fail "a name that is not UTF-8: status $rc, $(cat latin.jsonl)"
+
 # A list that cannot be read: bad usage, and nothing written.
 rc=0; "$batch" --files-from missing.txt -o none 2>err.txt || rc=$?
 [ "$rc" = 2 ] && grep -q "cannot read the list missing.txt" err.txt && [ ! -e none ] ||
