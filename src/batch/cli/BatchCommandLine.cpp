@@ -170,7 +170,8 @@ QString batchUsage() {
         "source's own for --copy. One line per converted image goes to standard output.\n"
         "Converted JPEG, PNG and TIFF outputs keep the photo's colour profile, EXIF (with\n"
         "the orientation 1: the pixels are upright) and XMP, unless --strip is given.\n"
-        "Exit status: 0 when every image was done, 1 when any was not, 2 on bad usage.\n");
+        "Exit status: 0 when every image was done, 1 when any was not or was damaged\n"
+        "(read only in part), 2 on bad usage or a LIST that cannot be read.\n");
 }
 
 BatchCommandLine parseBatchCommandLine(const QStringList& arguments) {
