@@ -63,6 +63,12 @@ run 0 --dry-run -f gif --rename 'p-$N-###' -o dry "$samples"
 [ "$(wc -l <stdout)" = "${#names[@]}" ] || fail "the dry run does not list every entry"
 [ ! -e dry ] || fail "the dry run made the output folder"
 
+# No image files, in a folder or in an empty list: nothing to do, and no output folder made.
+mkdir -p empty
+run 0 -o nothing empty
+: | timeout 60 "$batch" --files-from - -o nothing >/dev/null 2>&1 || fail "an empty list failed"
+[ ! -e nothing ] || fail "a job without image files made the output folder"
+
 # Bad usage: status 2, a message, nothing written.
 for args in "-o bad --size 0x10 $samples" "-o bad --rename photo $samples" "-o bad -f webp $samples" "-o bad -q 200 $samples" "-o bad"; do
   read -ra argv <<<"$args"
