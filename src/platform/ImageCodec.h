@@ -16,9 +16,9 @@ enum class BitmapFileType : int { TIFF = 0, BMP = 1, GIF = 2, JPEG = 3, PNG = 4,
 // JPEG XL file (the first image of several) into 8-bit RGB, turned upright by its EXIF
 // orientation. RGB pixels stay in the colour space of their ICC profile, which the image
 // carries with the EXIF and XMP blocks; the rest become sRGB (CMYK through its profile).
-// A file read only in part (cut off, corrupt) gives what could be read, marked damaged(). Returns null when the file is not a
-// regular file, is of another kind, declares more pixels than the budget allows, or
-// does not decode; the reason goes to the log.
+// A file read only in part (cut off, corrupt) gives what could be read, marked damaged().
+// Returns null when the file is not a regular file, is of another kind, declares more
+// pixels than the budget allows, or does not decode; the reason goes to the log.
 ImagePtr decodeImageFile(const QString& path);
 
 // For decoding ahead of need, on any thread: decodes like decodeImageFile, but a failure
