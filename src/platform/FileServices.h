@@ -39,6 +39,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
 // has appeared at `path` meanwhile (made by another program, say). `exists` is then set,
 // nothing is written and no temporary file is left.
 bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exists, QString* error = nullptr);
+// As writeAtomically, but the file is readable and writable by its owner only (0600).
+bool writeAtomicallyPrivate(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 QString homeDirectory();
 
