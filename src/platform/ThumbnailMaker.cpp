@@ -14,11 +14,11 @@ ThumbnailMaker::~ThumbnailMaker() {
     pool_.waitForDone();
 }
 
-void ThumbnailMaker::request(const QStringList& paths, ThumbnailCache::Size size) {
+void ThumbnailMaker::request(const QStringList& paths, ThumbnailCache::Size size, int shownAt) {
     {
         std::lock_guard lock(mutex_);
         queue_.clear();
-        for (const QString& path : paths) queue_.push_back({path, size});
+        for (const QString& path : paths) queue_.push_back({path, size, shownAt});
     }
     startWorkers();
 }
@@ -49,7 +49,7 @@ void ThumbnailMaker::startWorkers() {
 // queue empty, so a later request() always finds it gone and starts a new one.
 void ThumbnailMaker::work() {
     for (;;) {
-        Job job{{}, ThumbnailCache::Size::Normal};
+        Job job{{}, ThumbnailCache::Size::Normal, 0};
         {
             std::lock_guard lock(mutex_);
             if (queue_.empty()) {
@@ -59,7 +59,10 @@ void ThumbnailMaker::work() {
             job = queue_.front();
             queue_.pop_front();
         }
-        Q_EMIT made(job.path, int(job.size), make(cache_, job.path, job.size));
+        QImage thumbnail = make(cache_, job.path, job.size);
+        if (thumbnail.width() > job.shownAt || thumbnail.height() > job.shownAt)
+            thumbnail = thumbnail.scaled(job.shownAt, job.shownAt, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        Q_EMIT made(job.path, job.shownAt, thumbnail);
     }
 }
 

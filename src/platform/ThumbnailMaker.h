@@ -24,8 +24,10 @@ public:
 
     const ThumbnailCache& cache() const { return cache_; }
 
-    // Drops what is queued and queues `paths` at `size`, to be made in this order.
-    void request(const QStringList& paths, ThumbnailCache::Size size);
+    // Drops what is queued and queues `paths`, to be made in this order from the cache's
+    // thumbnails at `size`, and delivered fitted into a square of `shownAt` pixels when that
+    // is smaller (scaled on the worker, so the receiver only draws them).
+    void request(const QStringList& paths, ThumbnailCache::Size size, int shownAt);
     // Moves those of `paths` still queued to the front, in this order: the cells on screen.
     void prioritize(const QStringList& paths);
     // Drops what is queued.
@@ -36,14 +38,14 @@ public:
     static QImage make(const ThumbnailCache& cache, const QString& path, ThumbnailCache::Size size);
 
 Q_SIGNALS:
-    // `size` is the ThumbnailCache::Size asked for; `thumbnail` is null for a file that
-    // cannot be read.
-    void made(const QString& path, int size, const QImage& thumbnail);
+    // `shownAt` is as requested; `thumbnail` is null for a file that cannot be read.
+    void made(const QString& path, int shownAt, const QImage& thumbnail);
 
 private:
     struct Job {
         QString path;
         ThumbnailCache::Size size;
+        int shownAt;
     };
     void startWorkers();
     void work();

@@ -193,7 +193,7 @@ TEST_F(CacheTest, PoolDeliversEveryFileAndVisibleOnesFirst) {
     ThumbnailMaker maker(cache, 1);
     QSignalSpy spy(&maker, &ThumbnailMaker::made);
     // Queued, then the last ones seen on screen: they come right after the first started.
-    maker.request(paths, Size::Normal);
+    maker.request(paths, Size::Normal, 100);
     maker.prioritize({paths.at(11), paths.at(10)});
     while (spy.size() < paths.size()) ASSERT_TRUE(spy.wait(10000));
     QStringList order;
@@ -201,8 +201,14 @@ TEST_F(CacheTest, PoolDeliversEveryFileAndVisibleOnesFirst) {
     EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), paths.size());
     EXPECT_LE(order.indexOf(paths.at(11)), 1);
     EXPECT_LE(order.indexOf(paths.at(10)), 2);
-    for (const QList<QVariant>& call : spy)
-        EXPECT_EQ(call.at(2).value<QImage>().isNull(), call.at(0).toString() == paths.last());
+    for (const QList<QVariant>& call : spy) {
+        const QImage thumbnail = call.at(2).value<QImage>();
+        EXPECT_EQ(call.at(1).toInt(), 100);
+        if (call.at(0).toString() == paths.last())
+            EXPECT_TRUE(thumbnail.isNull());
+        else
+            EXPECT_EQ(thumbnail.size(), QSize(100, 50));  // from 128 x 64, fitted to where it is shown
+    }
 }
 
 }  // namespace
