@@ -165,5 +165,5 @@ bool ThumbnailCache::write(const QString& file, const Source& source, QImage ima
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) return false;
-    return makePrivateFolder(paths::deletingLastPathComponent(file)) && files::writeAtomicallyPrivate(file, bytes);
+    return makePrivateFolder(paths::deletingLastPathComponent(file)) && files::writeAtomicallyDisposable(file, bytes);
 }
