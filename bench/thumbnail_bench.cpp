@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -73,8 +74,15 @@ Fill fill(const QString& folder, const QString& first) {
 
 struct Frames {
     double median = 0, p99 = 0, worst = 0;
-    int count = 0;
+    double cpuMedian = 0, cpuWorst = 0;  // the main thread's own CPU time in a frame
+    int count = 0, over16 = 0;
 };
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Scrolls the full grid from top to bottom in wheel-sized steps, timing each repaint.
 Frames scroll(const QString& folder, const QString& first) {
@@ -95,20 +103,26 @@ Frames scroll(const QString& folder, const QString& first) {
     QScrollBar& bar = *grid.verticalScrollBar();
     bar.setValue(0);
     grid.viewport()->repaint();
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     const int step = 3 * bar.singleStep();  // one wheel notch
     for (int value = step; value <= bar.maximum() + step - 1; value += step) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMilliseconds();
         bar.setValue(std::min(value, bar.maximum()));
         grid.viewport()->repaint();
         QApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMilliseconds() - cpuStart);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     Frames frames;
     frames.count = int(times.size());
     if (times.empty()) return frames;
+    frames.over16 = int(std::count_if(times.begin(), times.end(), [](double t) { return t > 16; }));
+    frames.cpuMedian = cpu[cpu.size() / 2];
+    frames.cpuWorst = cpu.back();
     frames.median = times[times.size() / 2];
     frames.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     frames.worst = times.back();
@@ -141,7 +155,8 @@ int main(int argc, char** argv) {
     std::printf("empty cache: first screenful %.0f ms, all %.0f ms (%.1f ms a file)\n", empty.firstScreen, empty.all,
                 empty.all / empty.cells);
     std::printf("warm cache:  first screenful %.0f ms, all %.0f ms\n", warm.firstScreen, warm.all);
-    std::printf("scrolling: %d frames, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", frames.count,
-                frames.median, frames.p99, frames.worst);
+    std::printf("scrolling: %d frames, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms, %d over 16 ms;\n"
+                "  CPU of the window's thread a frame: median %.2f ms, worst %.2f ms\n",
+                frames.count, frames.median, frames.p99, frames.worst, frames.over16, frames.cpuMedian, frames.cpuWorst);
     return 0;
 }
