@@ -12,6 +12,10 @@ void AppController::batch(QObject*) {
                               ? paths::appendingPathComponent(files::homeDirectory(), QStringLiteral("Pictures"))
                               : wdirectory;
     controller->setInitDir(start);
+    if (const QStringList chosen = batchSelection ? batchSelection() : QStringList(); !chosen.isEmpty()) {
+        controller->datos << chosen;
+        controller->reloadTable();
+    }
     batch_window->setWindowModality(Qt::ApplicationModal);
     batch_window->exec();
     batch_window->close();

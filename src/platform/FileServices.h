@@ -39,6 +39,10 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
 // has appeared at `path` meanwhile (made by another program, say). `exists` is then set,
 // nothing is written and no temporary file is left.
 bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exists, QString* error = nullptr);
+// For files that can be made again (a cache): as writeAtomically, but readable and writable
+// by the owner only (0600), and not waited onto the disk; a crash may lose the file, never
+// leave part of it in place.
+bool writeAtomicallyDisposable(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 QString homeDirectory();
 

@@ -24,7 +24,8 @@ mode_t processUmask() {
     return mask;
 }
 
-bool write(const QString& path, const QByteArray& bytes, bool replace, bool* exists, QString* error) {
+bool write(const QString& path, const QByteArray& bytes, bool replace, mode_t mode, bool sync, bool* exists,
+           QString* error) {
     // The first failing call's errno says why; later clean-up must not overwrite it.
     const auto fail = [error](int code) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(code));
@@ -37,8 +38,8 @@ bool write(const QString& path, const QByteArray& bytes, bool replace, bool* exi
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
     // mkstemp makes the file 0600; a new file should look like any other the user creates.
-    bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0 &&
-              ::fchmod(fd, 0666 & ~processUmask()) == 0;
+    bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) && (!sync || ::fsync(fd) == 0) &&
+              ::fchmod(fd, mode & ~processUmask()) == 0;
     int code = ok ? 0 : errno;
     if (!io::closeChecked(fd) && ok) {
         ok = false;
@@ -57,12 +58,16 @@ bool write(const QString& path, const QByteArray& bytes, bool replace, bool* exi
 }  // namespace
 
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    return write(path, bytes, true, nullptr, error);
+    return write(path, bytes, true, 0666, true, nullptr, error);
+}
+
+bool writeAtomicallyDisposable(const QString& path, const QByteArray& bytes, QString* error) {
+    return write(path, bytes, true, 0600, false, nullptr, error);
 }
 
 bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exists, QString* error) {
     *exists = false;
-    return write(path, bytes, false, exists, error);
+    return write(path, bytes, false, 0666, true, exists, error);
 }
 
 }  // namespace files

@@ -39,6 +39,11 @@ std::optional<IdentifiedImage> decodeImageFileSilently(const QString& path);
 using TargetSizeFor = std::function<QSizeF(QSizeF sourceSize)>;
 ImagePtr decodeImageFileForSize(const QString& path, const TargetSizeFor& targetFor);
 
+// For thumbnails, on any thread: decodes like decodeImageFileForSize to the largest size
+// that fits in `box` with the image's proportions (never enlarged), its colours in sRGB.
+// A failure gives nothing and says nothing. The identity is that of the file read.
+std::optional<IdentifiedImage> decodeThumbnailSilently(const QString& path, QSize box);
+
 // Whether an output keeps what the image carries besides its pixels.
 enum class MetadataPolicy {
     Keep,  // the ICC profile, EXIF and XMP, in the types that hold them

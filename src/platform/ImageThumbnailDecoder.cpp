@@ -1,5 +1,6 @@
 #include "platform/ImageCodec.h"
 
+#include "platform/ColourProfile.h"
 #include "platform/ImageDecoding.h"
 
 #include <algorithm>
@@ -63,4 +64,22 @@ ImagePtr decodeForSize(FileKind kind, int fd, const TargetSizeFor& targetFor) {
 
 ImagePtr decodeImageFileForSize(const QString& path, const TargetSizeFor& targetFor) {
     return decodeChecked(path, [&](FileKind kind, int fd) { return decodeForSize(kind, fd, targetFor); });
+}
+
+std::optional<IdentifiedImage> decodeThumbnailSilently(const QString& path, QSize box) {
+    const auto fitted = [box](QSizeF source) {
+        const QSizeF bounded = source.scaled(QSizeF(box), Qt::KeepAspectRatio);
+        return bounded.width() < source.width() ? bounded : source;
+    };
+    IdentifiedImage result;
+    ImagePtr image = decodeChecked(
+        path, [&](FileKind kind, int fd) { return decodeForSize(kind, fd, fitted); }, Failure::Silent,
+        &result.identity);
+    if (!image) return std::nullopt;
+    // Rounding (and BMP, read whole) can leave it a little over the box.
+    QImage pixels = image->pixels();
+    if (pixels.width() > box.width() || pixels.height() > box.height())
+        pixels = pixels.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    result.image = std::make_shared<const Image>(inSrgb(Image(pixels, QSizeF(pixels.size()), image->metadata())));
+    return result;
 }

@@ -86,6 +86,9 @@ public:
     std::function<QString(const QString& folder, const QString& name)> runSavePanel;
     // Tells the user that something could not be done, and why.
     std::function<void(const QString& title, const QString& text)> tellUser;
+    // Files chosen elsewhere in the window (the thumbnails' selection) that the batch
+    // window's job list gets when it opens; none when unset.
+    std::function<QStringList()> batchSelection;
 
 Q_SIGNALS:
     // Emitted after every display, so that menus can follow (what can be stepped to, ...).

@@ -7,7 +7,9 @@
 #include "viewer/HelpMenu.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
+#include "platform/ThumbnailCache.h"
 #include "viewer/StatusBar.h"
+#include "viewer/ThumbnailView.h"
 #include "viewer/ViewerContent.h"
 
 #include <QAction>
@@ -51,6 +53,9 @@ MainWindow::MainWindow(AppController& controller)
     strip->addWidget(sb_txt_resolution_, 0, Qt::AlignRight);
 
     setCentralWidget(new ViewerContent(image_scroll_, statusbar_));
+    thumbnails_ = new ThumbnailView(
+        controller_, image_scroll_,
+        ThumbnailCache(ThumbnailCache::defaultRoot(), ThumbnailCache::defaultApplication()), this);
     resize(1024, 720);
     connectOutlets();
     buildMenus();
@@ -78,6 +83,7 @@ void MainWindow::connectOutlets() {
     controller_.save_quality = save_view_->quality();
     controller_.resize_window = resize_window_;
     controller_.batch_window = batch_window_;
+    controller_.batchSelection = [this] { return thumbnails_->selectedPaths(); };
     connect(save_view_->format(), &QComboBox::activated, &controller_,
             [this] { controller_.save_format_change(save_view_->format()); });
     connect(save_view_->stepper(), &Stepper::stepped, &controller_,
@@ -110,6 +116,7 @@ void MainWindow::buildMenus() {
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
+    view->addAction(addThumbnailsCommand());
     view->addSeparator();
     view->addAction(addCommand("show_hide_statusbar", tr("Show/Hide Status &Bar"), {},
                                &AppController::show_hide_statusbar));
@@ -145,6 +152,19 @@ void MainWindow::buildMenus() {
     go->addAction(addCommand("siguiente_10", tr("Ten &On"), {Qt::Key_PageDown}, &AppController::siguiente_10));
     go->addAction(addCommand("ultima", tr("&Last Image"), {Qt::Key_End}, &AppController::ultima));
     updateActions();
+}
+
+// Enter switches between the image and the folder's thumbnails; in the grid, Enter opens
+// the selected image instead (the grid takes the key first).
+QAction* MainWindow::addThumbnailsCommand() {
+    auto* action = new QAction(tr("&Thumbnails"), this);
+    action->setObjectName("show_thumbnails");
+    action->setCheckable(true);
+    action->setShortcuts({Qt::Key_Return, Qt::Key_Enter});
+    connect(action, &QAction::triggered, thumbnails_, &ThumbnailView::toggle);
+    connect(thumbnails_, &ThumbnailView::shownChanged, action, &QAction::setChecked);
+    actions_.insert("show_thumbnails", action);
+    return action;
 }
 
 // Stepping needs a list to step through; editing and saving need an image; Escape acts only

@@ -12,6 +12,7 @@ class QLabel;
 class ResizeWindow;
 class SaveView;
 class StatusBar;
+class ThumbnailView;
 
 // The viewer window: the toolbar along the top, the image view inside its scroll view,
 // the status strip along the bottom, and the menus. It connects the controller's outlets
@@ -24,12 +25,14 @@ public:
 
     // The menu command with this name ("open", "siguiente", ...), or null.
     QAction* action(const QString& name) const { return actions_.value(name); }
+    ThumbnailView* thumbnails() const { return thumbnails_; }
 
     QMenu* createPopupMenu() override;
 
 private:
     void connectOutlets();
     void buildMenus();
+    QAction* addThumbnailsCommand();
     void updateActions();
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
                         void (AppController::*command)(QObject*));
@@ -43,5 +46,6 @@ private:
     SaveView* save_view_;
     ResizeWindow* resize_window_;
     BatchWindow* batch_window_;
+    ThumbnailView* thumbnails_;
     QHash<QString, QAction*> actions_;
 };

@@ -1,5 +1,5 @@
 // Test runner: one QApplication (offscreen unless told otherwise), libvips started once,
-// settings kept in a temporary folder so tests never touch the user's own.
+// settings and thumbnails kept in temporary folders so tests never touch the user's own.
 #include "platform/Platform.h"
 #include "support/Unprivileged.h"
 
@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Pelmora");
     QApplication::setApplicationName("Pelmora");
