@@ -8,7 +8,9 @@
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
+#include "viewer/ViewInput.h"
 #include "viewer/ViewerContent.h"
+#include "viewer/ZoomController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +39,7 @@ MainWindow::MainWindow(AppController& controller)
       statusbar_(new StatusBar),
       sb_txt_images_(statusText(statusbar_)),
       sb_txt_resolution_(statusText(statusbar_)),
+      sb_txt_zoom_(statusText(statusbar_)),
       save_view_(new SaveView(this)),
       resize_window_(new ResizeWindow(this)),
       batch_window_(new BatchWindow(resize_window_, this)) {
@@ -49,10 +52,14 @@ MainWindow::MainWindow(AppController& controller)
     strip->setContentsMargins(8, 0, 8, 0);
     strip->addWidget(sb_txt_images_, 1);
     strip->addWidget(sb_txt_resolution_, 0, Qt::AlignRight);
+    strip->addSpacing(12);
+    strip->addWidget(sb_txt_zoom_, 0, Qt::AlignRight);
 
     setCentralWidget(new ViewerContent(image_scroll_, statusbar_));
     resize(1024, 720);
     connectOutlets();
+    zoom_ = new ZoomController(controller_, sb_txt_zoom_, this);
+    view_input_ = new ViewInput(controller_, *zoom_, this);
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
@@ -95,6 +102,16 @@ QAction* MainWindow::addCommand(const QString& name, const QString& text, const 
     return action;
 }
 
+QAction* MainWindow::addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                                std::function<void()> command) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, std::move(command));
+    actions_.insert(name, action);
+    return action;
+}
+
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(addCommand("open", tr("&Open..."), {QKeySequence::Open}, &AppController::open));
@@ -110,6 +127,11 @@ void MainWindow::buildMenus() {
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
+    view->addAction(addCommand("zoom_in", tr("Zoom &In"), {Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn},
+                               [this] { zoom_->zoomIn(); }));
+    view->addAction(addCommand("zoom_out", tr("Zoom &Out"), {Qt::Key_Minus, QKeySequence::ZoomOut},
+                               [this] { zoom_->zoomOut(); }));
+    view->addAction(addCommand("actual_size", tr("&Actual Size"), {Qt::Key_1}, [this] { zoom_->actualSize(); }));
     view->addSeparator();
     view->addAction(addCommand("show_hide_statusbar", tr("Show/Hide Status &Bar"), {},
                                &AppController::show_hide_statusbar));
@@ -155,6 +177,7 @@ void MainWindow::updateActions() {
     for (const char* name : {"primera", "anterior_10", "anterior", "siguiente", "siguiente_10", "ultima"})
         actions_.value(name)->setEnabled(hasList);
     const bool hasImage = controller_.imagen != nullptr;
-    for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize"})
+    for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize", "zoom_in",
+                             "zoom_out", "actual_size"})
         actions_.value(name)->setEnabled(hasImage);
 }

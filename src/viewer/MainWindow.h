@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 
 class AppController;
 class BatchWindow;
@@ -12,6 +13,8 @@ class QLabel;
 class ResizeWindow;
 class SaveView;
 class StatusBar;
+class ViewInput;
+class ZoomController;
 
 // The viewer window: the toolbar along the top, the image view inside its scroll view,
 // the status strip along the bottom, and the menus. It connects the controller's outlets
@@ -27,12 +30,19 @@ public:
 
     QMenu* createPopupMenu() override;
 
+    ZoomController& zoom() const { return *zoom_; }
+    ViewInput& viewInput() const { return *view_input_; }
+    // The label at the right end of the status strip: "Fit" or the zoom's per cent.
+    QLabel* zoomLabel() const { return sb_txt_zoom_; }
+
 private:
     void connectOutlets();
     void buildMenus();
     void updateActions();
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
                         void (AppController::*command)(QObject*));
+    QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                        std::function<void()> command);
 
     AppController& controller_;
     MiImagen* image_field_;
@@ -40,8 +50,11 @@ private:
     StatusBar* statusbar_;
     QLabel* sb_txt_images_;
     QLabel* sb_txt_resolution_;
+    QLabel* sb_txt_zoom_;
     SaveView* save_view_;
     ResizeWindow* resize_window_;
     BatchWindow* batch_window_;
+    ZoomController* zoom_ = nullptr;
+    ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
 };
