@@ -86,10 +86,17 @@ public:
     std::function<QString(const QString& folder, const QString& name)> runSavePanel;
     // Tells the user that something could not be done, and why.
     std::function<void(const QString& title, const QString& text)> tellUser;
+    // Asked before the image shown is replaced by another read from a file (a step, an
+    // open); false keeps the image and stops the command.
+    std::function<bool()> mayLeaveImage = [] { return true; };
 
 Q_SIGNALS:
     // Emitted after every display, so that menus can follow (what can be stepped to, ...).
     void displayChanged();
+    // An edit replaced `before` with the new current image.
+    void imageEdited(const ImagePtr& before);
+    // The current image was written to a file.
+    void imageSaved();
 
 public Q_SLOTS:
     void open(QObject* sender = nullptr);

@@ -4,6 +4,7 @@
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
 #include "viewer/AppController.h"
+#include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
@@ -13,6 +14,7 @@
 #include "viewer/ZoomController.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,6 +41,7 @@ MainWindow::MainWindow(AppController& controller)
       statusbar_(new StatusBar),
       sb_txt_images_(statusText(statusbar_)),
       sb_txt_resolution_(statusText(statusbar_)),
+      sb_txt_edited_(statusText(statusbar_)),
       sb_txt_zoom_(statusText(statusbar_)),
       save_view_(new SaveView(this)),
       resize_window_(new ResizeWindow(this)),
@@ -53,6 +56,8 @@ MainWindow::MainWindow(AppController& controller)
     strip->addWidget(sb_txt_images_, 1);
     strip->addWidget(sb_txt_resolution_, 0, Qt::AlignRight);
     strip->addSpacing(12);
+    strip->addWidget(sb_txt_edited_, 0, Qt::AlignRight);
+    strip->addSpacing(12);
     strip->addWidget(sb_txt_zoom_, 0, Qt::AlignRight);
 
     setCentralWidget(new ViewerContent(image_scroll_, statusbar_));
@@ -60,10 +65,19 @@ MainWindow::MainWindow(AppController& controller)
     connectOutlets();
     zoom_ = new ZoomController(controller_, sb_txt_zoom_, this);
     view_input_ = new ViewInput(controller_, *zoom_, this);
+    edits_ = new EditSession(controller_, sb_txt_edited_, this);
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
     connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
+    connect(edits_, &EditSession::changed, this, &MainWindow::updateActions);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (controller_.mayLeaveImage())
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 // The context menu of the toolbar (and of the menu bar) offers its customisation.
@@ -125,6 +139,12 @@ void MainWindow::buildMenus() {
     actions_.insert("quit", quit);
     file->addAction(quit);
 
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(addCommand("undo", tr("&Undo"), {QKeySequence::Undo}, [this] { edits_->undo(); }));
+    edit->addAction(addCommand("redo", tr("&Redo"),
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+                               [this] { edits_->redo(); }));
+
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
     view->addAction(addCommand("zoom_in", tr("Zoom &In"), {Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn},
@@ -180,4 +200,6 @@ void MainWindow::updateActions() {
     for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize", "zoom_in",
                              "zoom_out", "actual_size"})
         actions_.value(name)->setEnabled(hasImage);
+    actions_.value("undo")->setEnabled(edits_->canUndo());
+    actions_.value("redo")->setEnabled(edits_->canRedo());
 }

@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class ResizeWindow;
 class SaveView;
+class EditSession;
 class StatusBar;
 class ViewInput;
 class ZoomController;
@@ -31,9 +32,16 @@ public:
     QMenu* createPopupMenu() override;
 
     ZoomController& zoom() const { return *zoom_; }
+    EditSession& edits() const { return *edits_; }
+    // The label before the zoom's: "Edited" while the image differs from its file.
+    QLabel* editedLabel() const { return sb_txt_edited_; }
     ViewInput& viewInput() const { return *view_input_; }
     // The label at the right end of the status strip: "Fit" or the zoom's per cent.
     QLabel* zoomLabel() const { return sb_txt_zoom_; }
+
+protected:
+    // Quitting with an edited image asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectOutlets();
@@ -50,11 +58,13 @@ private:
     StatusBar* statusbar_;
     QLabel* sb_txt_images_;
     QLabel* sb_txt_resolution_;
+    QLabel* sb_txt_edited_;
     QLabel* sb_txt_zoom_;
     SaveView* save_view_;
     ResizeWindow* resize_window_;
     BatchWindow* batch_window_;
     ZoomController* zoom_ = nullptr;
+    EditSession* edits_ = nullptr;
     ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
 };
