@@ -3,14 +3,14 @@
 #include "platform/Settings.h"
 #include "viewer/AppController.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 
 EditSession::EditSession(AppController& controller, QLabel* editedLabel, QObject* parent)
     : QObject(parent), controller_(controller), editedLabel_(editedLabel), history_(settings::undoLimitBytes()) {
-    askDiscard = [this](const QString& name) { return defaultAskDiscard(name); };
+    askDiscard = [this](const QString& name) {
+        return askToConfirm(controller_.window, tr("Discard the changes to %1?").arg(name), QMessageBox::Discard);
+    };
     controller_.mayLeaveImage = [this] { return mayLeaveImage(); };
     connect(&controller_, &AppController::imageEdited, this, &EditSession::imageEdited);
     connect(&controller_, &AppController::imageSaved, this, [this] {
@@ -55,18 +55,8 @@ void EditSession::update() {
 
 bool EditSession::mayLeaveImage() {
     if (!history_.isEdited() || !settings::askBeforeDiscarding()) return true;
-    const DiscardAnswer answer = askDiscard(controller_.archivo);
+    const ConfirmAnswer answer = askDiscard(controller_.archivo);
     // "Don't ask again" holds for discarding only: a ticked Cancel is not a standing answer.
-    if (answer.discard && answer.dontAskAgain) settings::setAskBeforeDiscarding(false);
-    return answer.discard;
-}
-
-DiscardAnswer EditSession::defaultAskDiscard(const QString& name) {
-    QMessageBox box(QMessageBox::Question, tr("Pelmora"), tr("Discard the changes to %1?").arg(name),
-                    QMessageBox::Discard | QMessageBox::Cancel, controller_.window);
-    box.setDefaultButton(QMessageBox::Cancel);
-    auto* dontAsk = new QCheckBox(tr("Don't ask again"));
-    box.setCheckBox(dontAsk);
-    const bool discard = box.exec() == QMessageBox::Discard;
-    return {discard, dontAsk->isChecked()};
+    if (answer.confirmed && answer.dontAskAgain) settings::setAskBeforeDiscarding(false);
+    return answer.confirmed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/core/EditHistory.h"
+#include "viewer/ConfirmQuestion.h"
 
 #include <QObject>
 #include <functional>
@@ -8,12 +9,6 @@
 
 class AppController;
 class QLabel;
-
-// The user's answer to "Discard the changes to NAME?".
-struct DiscardAnswer {
-    bool discard = false;
-    bool dontAskAgain = false;
-};
 
 // Undo and redo of the edits to the image in memory, the "Edited" mark in the status strip,
 // and the question before an edited image is left (a step, an open, quitting). The history
@@ -34,8 +29,8 @@ public:
     // asked, or answers Discard.
     bool mayLeaveImage();
 
-    // The question, replaceable so that tests can answer; gets the image's name.
-    std::function<DiscardAnswer(const QString& name)> askDiscard;
+    // "Discard the changes to NAME?", replaceable so that tests can answer; gets the name.
+    std::function<ConfirmAnswer(const QString& name)> askDiscard;
 
 Q_SIGNALS:
     // The history or the edited state changed.
@@ -46,7 +41,6 @@ private:
     void displayChanged();
     void show(ImagePtr image);
     void update();
-    DiscardAnswer defaultAskDiscard(const QString& name);
 
     AppController& controller_;
     QLabel* editedLabel_;

@@ -6,6 +6,7 @@
 #include "viewer/AppController.h"
 #include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
+#include "viewer/ImageTrash.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(AppController& controller)
     zoom_ = new ZoomController(controller_, sb_txt_zoom_, this);
     view_input_ = new ViewInput(controller_, *zoom_, this);
     edits_ = new EditSession(controller_, sb_txt_edited_, this);
+    trash_ = new ImageTrash(controller_, this);
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
@@ -130,6 +132,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(addCommand("open", tr("&Open..."), {QKeySequence::Open}, &AppController::open));
     file->addAction(addCommand("save", tr("&Save As..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &AppController::save));
+    file->addAction(addCommand("trash", tr("Move to &Trash"), {Qt::Key_Delete}, [this] { trash_->trashCurrent(); }));
     file->addAction(addCommand("batch", tr("&Batch..."), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &AppController::batch));
     file->addSeparator();
     auto* quit = new QAction(tr("&Quit"), this);
@@ -200,6 +203,7 @@ void MainWindow::updateActions() {
     for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize", "zoom_in",
                              "zoom_out", "actual_size"})
         actions_.value(name)->setEnabled(hasImage);
+    actions_.value("trash")->setEnabled(trash_->canTrash());
     actions_.value("undo")->setEnabled(edits_->canUndo());
     actions_.value("redo")->setEnabled(edits_->canRedo());
 }

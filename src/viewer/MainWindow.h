@@ -13,6 +13,7 @@ class QLabel;
 class ResizeWindow;
 class SaveView;
 class EditSession;
+class ImageTrash;
 class StatusBar;
 class ViewInput;
 class ZoomController;
@@ -33,6 +34,7 @@ public:
 
     ZoomController& zoom() const { return *zoom_; }
     EditSession& edits() const { return *edits_; }
+    ImageTrash& trash() const { return *trash_; }
     // The label before the zoom's: "Edited" while the image differs from its file.
     QLabel* editedLabel() const { return sb_txt_edited_; }
     ViewInput& viewInput() const { return *view_input_; }
@@ -65,6 +67,7 @@ private:
     BatchWindow* batch_window_;
     ZoomController* zoom_ = nullptr;
     EditSession* edits_ = nullptr;
+    ImageTrash* trash_ = nullptr;
     ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
 };

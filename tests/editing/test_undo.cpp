@@ -81,7 +81,7 @@ protected:
     QString edited() const { return window->editedLabel()->text(); }
 
     QStringList asked;
-    DiscardAnswer answer;
+    ConfirmAnswer answer;
 };
 
 TEST_F(Undo, UndoAndRedoStepThroughTheEditsOfTheImageInMemory) {

@@ -24,7 +24,7 @@ protected:
         window = std::make_unique<MainWindow>(*controller);
         controller->awakeFromNib();
         // Edits are dropped without a question, unless a test asks for one.
-        window->edits().askDiscard = [](const QString&) { return DiscardAnswer{true, false}; };
+        window->edits().askDiscard = [](const QString&) { return ConfirmAnswer{true, false}; };
         window->show();
         capture->clear();
     }
