@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "viewer/AppController.h"
 #include "viewer/MainWindow.h"
+#include "viewer/ZoomController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,14 @@ double medianMilliseconds(int runs, const std::function<void()>& work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The median of `runs` figures, each measured by `run` itself (for work with a set-up not timed).
+double medianOf(int runs, const std::function<double()>& run) {
+    std::vector<double> figures;
+    for (int i = 0; i < runs; ++i) figures.push_back(run());
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
 }
 
 // A 6000 x 4000 JPEG with smooth gradients and fine grain, roughly as costly to decode
@@ -76,6 +85,34 @@ int main(int argc, char** argv) {
     controller.image_field->repaint();
     const double repaintFull = medianMilliseconds(30, [&] { controller.image_field->repaint(); });
 
+    // A zoom step ends when the window has repainted at the new factor (the smooth copy for
+    // a factor below 100 % is made once the zoom settles, timed apart).
+    ZoomController& zoom = window.zoom();
+    const auto zoomStep = [&](float from, float to) {
+        return medianOf(15, [&] {
+            zoom.zoomTo(from, {});
+            controller.image_field->settleDisplayCopy();
+            controller.image_field->repaint();
+            QElapsedTimer timer;
+            timer.start();
+            zoom.zoomTo(to, {640, 400});
+            controller.image_field->repaint();
+            return double(timer.nsecsElapsed()) / 1e6;
+        });
+    };
+    const double zoomInBelow = zoomStep(1.0f / 3, 0.5f);
+    const double zoomToActual = zoomStep(2.0f / 3, 1.0f);
+    const double zoomInAbove = zoomStep(2.0f, 3.0f);
+    const double settle = medianOf(5, [&] {
+        zoom.zoomTo(1.0f / 3, {});
+        controller.image_field->settleDisplayCopy();
+        zoom.zoomTo(0.5f, {});
+        QElapsedTimer timer;
+        timer.start();
+        controller.image_field->settleDisplayCopy();
+        return double(timer.nsecsElapsed()) / 1e6;
+    });
+
     const QSize view = controller.image_scroll->size();
     std::printf("image: %s (%d x %d)\n", qPrintable(photo), controller.imagen ? controller.imagen->pixelsWide() : 0,
                 controller.imagen ? controller.imagen->pixelsHigh() : 0);
@@ -84,5 +121,8 @@ int main(int argc, char** argv) {
     std::printf("open to shown (fit):     %8.1f ms  (%.2f x the plain decode)\n", open, open / decode);
     std::printf("repaint, fit mode:       %8.2f ms\n", repaintFit);
     std::printf("repaint, full size mode: %8.2f ms\n", repaintFull);
+    std::printf("zoom step 33 -> 50 %%:     %8.2f ms  (smooth copy when settled: %.1f ms)\n", zoomInBelow, settle);
+    std::printf("zoom step 67 -> 100 %%:    %8.2f ms\n", zoomToActual);
+    std::printf("zoom step 200 -> 300 %%:   %8.2f ms\n", zoomInAbove);
     return 0;
 }

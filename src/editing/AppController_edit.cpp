@@ -23,6 +23,7 @@ void AppController::applyEdit(const std::function<ImagePtr(const ImagePtr&)>& ed
     }
     imagen.reset();
     imagen = std::move(edited);
+    Q_EMIT imageEdited(copy);
     mostrar(0);
 }
 

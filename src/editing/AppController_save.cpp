@@ -44,6 +44,7 @@ void AppController::save(QObject*) {
         return;
     }
     trace::log(QStringLiteral("Escrito"));
+    Q_EMIT imageSaved();
 }
 
 void AppController::save_format_change(QObject*) { trace::line(save_format->currentText()); }

@@ -12,6 +12,9 @@ const char* const kBatchWorkers = "Batch/Workers";
 const char* const kBatchBrowserShare = "Batch/BrowserShare";
 const char* const kOpenFolder = "Viewer/OpenFolder";
 const char* const kPreloadLimitMiB = "Viewer/PreloadLimitMiB";
+const char* const kUndoLimitMiB = "Viewer/UndoLimitMiB";
+const char* const kAskDiscard = "Viewer/AskDiscard";
+const char* const kAskTrash = "Viewer/AskTrash";
 constexpr qint64 kMiB = qint64(1) << 20;
 const char* const kKeepMetadata = "Output/KeepMetadata";
 const char* const kResizedWidth = "RES_WIDTH";
@@ -58,6 +61,19 @@ qint64 preloadLimitBytes() {
 }
 
 void setPreloadLimitBytes(qint64 bytes) { put(kPreloadLimitMiB, bytes / kMiB); }
+
+qint64 undoLimitBytes() {
+    bool ok = false;
+    const qint64 value = store().value(kUndoLimitMiB).toLongLong(&ok);
+    return (ok && value >= 0 ? value : kDefaultUndoLimitMiB) * kMiB;
+}
+
+void setUndoLimitBytes(qint64 bytes) { put(kUndoLimitMiB, bytes / kMiB); }
+
+bool askBeforeDiscarding() { return store().value(kAskDiscard, true).toBool(); }
+void setAskBeforeDiscarding(bool ask) { put(kAskDiscard, ask); }
+bool askBeforeTrashing() { return store().value(kAskTrash, true).toBool(); }
+void setAskBeforeTrashing(bool ask) { put(kAskTrash, ask); }
 
 bool keepMetadata() { return store().value(kKeepMetadata, true).toBool(); }
 

@@ -28,6 +28,20 @@ qint64 preloadLimitBytes();
 void setPreloadLimitBytes(qint64 bytes);
 constexpr qint64 kDefaultPreloadLimitMiB = 768;
 
+// How many bytes of images the viewer's undo history may keep, under "Viewer/UndoLimitMiB"
+// in MiB; the oldest steps are dropped beyond it.
+qint64 undoLimitBytes();
+void setUndoLimitBytes(qint64 bytes);
+constexpr qint64 kDefaultUndoLimitMiB = 512;
+
+// Whether the viewer asks before it drops the unsaved edits of an image ("Viewer/AskDiscard")
+// and before it moves a file to the trash ("Viewer/AskTrash"); both true until the user
+// ticks "Don't ask again".
+bool askBeforeDiscarding();
+void setAskBeforeDiscarding(bool ask);
+bool askBeforeTrashing();
+void setAskBeforeTrashing(bool ask);
+
 // Whether Save and the batch window keep a photo's colour profile, EXIF and XMP in the
 // outputs that hold them (default true); when false they write none, in sRGB.
 bool keepMetadata();

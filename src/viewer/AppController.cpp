@@ -52,7 +52,7 @@ void AppController::applicationOpenFiles(const QStringList& paths) {
 
 void AppController::open(QObject*) {
     const QStringList chosen = runOpenPanel();
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty() || !mayLeaveImage()) return;
     primeraImagen(chosen.first());
     mostrar(0);
 }
@@ -79,6 +79,7 @@ void AppController::defaultTellUser(const QString& title, const QString& text) {
 }
 
 void AppController::openfile(const QString& path) {
+    if (!mayLeaveImage()) return;
     primeraImagen(path);
     mostrar(0);
     writeTraceFile(QStringLiteral("Nombre: ") + path + QLatin1Char('\n'));
@@ -102,7 +103,7 @@ void AppController::setImage(QObject*) {
 void AppController::loadPicture(const QString& path) {
     bool isDirectory = false;
     files::fileExists(path, &isDirectory);
-    if (!isDirectory) return;
+    if (!isDirectory || !mayLeaveImage()) return;
     for (const QString& entry : files::directoryContents(path)) {
         if (isImageFileType(paths::pathExtension(entry))) {
             primeraImagen(paths::appendingPathComponent(path, entry));
@@ -133,6 +134,8 @@ void AppController::setDirList(const QStringList& listing, const QString& name) 
 }
 
 void AppController::mostrar(qint32 step) {
+    // A step reads the entry from its file again, also when it stays on the same one.
+    if (step != 0 && dir_count > 0 && !mayLeaveImage()) return;
     // Steps wrap like the 32-bit counter they are, instead of overflowing.
     dir_pos = qint32(quint32(dir_pos) + quint32(step));
     if (dir_pos < 0)

@@ -90,9 +90,17 @@ public:
     // window's job list gets when it opens; none when unset.
     std::function<QStringList()> batchSelection;
 
+    // Asked before the image shown is replaced by another read from a file (a step, an
+    // open); false keeps the image and stops the command.
+    std::function<bool()> mayLeaveImage = [] { return true; };
+
 Q_SIGNALS:
     // Emitted after every display, so that menus can follow (what can be stepped to, ...).
     void displayChanged();
+    // An edit replaced `before` with the new current image.
+    void imageEdited(const ImagePtr& before);
+    // The current image was written to a file.
+    void imageSaved();
 
 public Q_SLOTS:
     void open(QObject* sender = nullptr);

@@ -11,8 +11,10 @@ void AppController::resize_image_field() {
         image_field->resize(frame);
         image_field->setAutoresizes(true);
     } else {
-        const float iw = imagen ? float(imagen->size().width()) : 0.0f;
-        const float ih = imagen ? float(imagen->size().height()) : 0.0f;
+        // The image as large as the zoom makes it (its natural size unless zoomed).
+        const float zoom = image_field->zoom();
+        const float iw = imagen ? zoom * float(imagen->size().width()) : 0.0f;
+        const float ih = imagen ? zoom * float(imagen->size().height()) : 0.0f;
         image_field->setImageScaling(MiImagen::ScaleNone);
         // Each axis on its own: never smaller than the scroll view nor than the image.
         const int width = float(frame.width()) > iw ? frame.width() : int(std::ceil(iw));
@@ -25,5 +27,7 @@ void AppController::resize_image_field() {
 
 void AppController::fit_full(QObject*) {
     is_fit = !is_fit;
+    // Full mode from here is the natural size, whatever the zoom was before.
+    image_field->setZoom(1.0f);
     mostrar(0);
 }

@@ -30,14 +30,18 @@ QImage resampleForDisplay(const Image& image, QSize size) {
     return scaled.convertToFormat(image.hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio) {
+QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio,
+                      float zoom) {
     if (image.size().isEmpty()) return {};
-    const ImagePlacement p = placeImage(bounds, image.size(), proportional);
+    const ImagePlacement p = placeImage(bounds, image.size(), proportional, zoom);
     const QSizeF target(p.k * float(image.size().width()), p.k * float(image.size().height()));
-    const QSize devicePixels = (target * devicePixelRatio).toSize();
+    QSize devicePixels = (target * devicePixelRatio).toSize();
     if (devicePixels.isEmpty()) return {};
+    // Zoomed in, the copy stays at the image's pixel size: the painter enlarges it as it
+    // draws only the part in sight, instead of a copy many times the image's size.
+    if (!proportional) devicePixels = devicePixels.boundedTo(image.pixels().size());
     // Pixels in another colour space than the screen's always go through a display copy.
     if (image.hasColourProfile()) return devicePixels;
-    if (!proportional || devicePixels == image.pixels().size()) return {};
+    if (devicePixels == image.pixels().size()) return {};
     return devicePixels;
 }

@@ -27,6 +27,8 @@ private:
 QImage resampleForDisplay(const Image& image, QSize size);
 
 // The size of the display copy of `image` in a view of `bounds`: the device pixels the
-// fitted image covers. Empty when it needs none: at natural size, or fitted at exactly its
-// pixel size, an image without a colour profile is drawn straight from its pixels.
-QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio);
+// fitted or zoomed image covers, never more than the image's own pixels when zoomed (the
+// painter enlarges the copy). Empty when it needs none: an image without a colour profile
+// drawn at its pixel size or larger is drawn straight from its pixels.
+QSize displayCopySize(QSizeF bounds, const Image& image, bool proportional, qreal devicePixelRatio,
+                      float zoom = 1.0f);

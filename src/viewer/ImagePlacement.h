@@ -11,13 +11,14 @@ struct ImagePlacement {
 };
 
 // Proportional: the largest factor at which the whole image fits, centred. Otherwise the
-// natural size (factor 1), centred. The image's size must not be empty.
-inline ImagePlacement placeImage(QSizeF bounds, QSizeF image, bool proportional) {
+// zoom factor (1, the natural size, unless the user zoomed), centred. The image's size must
+// not be empty.
+inline ImagePlacement placeImage(QSizeF bounds, QSizeF image, bool proportional, float zoom = 1.0f) {
     const float bw = float(bounds.width()), bh = float(bounds.height());
     const float iw = float(image.width()), ih = float(image.height());
     const float rx = bw / iw, ry = bh / ih;
     ImagePlacement p;
-    p.k = proportional ? (rx < ry ? rx : ry) : 1.0f;
+    p.k = proportional ? (rx < ry ? rx : ry) : zoom;
     p.tx = 0.5f * (bw - p.k * iw);
     p.ty = 0.5f * (bh - p.k * ih);
     return p;

@@ -4,15 +4,20 @@
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
 #include "viewer/AppController.h"
+#include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
+#include "viewer/ImageTrash.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
 #include "platform/ThumbnailCache.h"
 #include "viewer/StatusBar.h"
 #include "viewer/ThumbnailView.h"
+#include "viewer/ViewInput.h"
 #include "viewer/ViewerContent.h"
+#include "viewer/ZoomController.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,6 +44,8 @@ MainWindow::MainWindow(AppController& controller)
       statusbar_(new StatusBar),
       sb_txt_images_(statusText(statusbar_)),
       sb_txt_resolution_(statusText(statusbar_)),
+      sb_txt_edited_(statusText(statusbar_)),
+      sb_txt_zoom_(statusText(statusbar_)),
       save_view_(new SaveView(this)),
       resize_window_(new ResizeWindow(this)),
       batch_window_(new BatchWindow(resize_window_, this)) {
@@ -51,6 +58,10 @@ MainWindow::MainWindow(AppController& controller)
     strip->setContentsMargins(8, 0, 8, 0);
     strip->addWidget(sb_txt_images_, 1);
     strip->addWidget(sb_txt_resolution_, 0, Qt::AlignRight);
+    strip->addSpacing(12);
+    strip->addWidget(sb_txt_edited_, 0, Qt::AlignRight);
+    strip->addSpacing(12);
+    strip->addWidget(sb_txt_zoom_, 0, Qt::AlignRight);
 
     setCentralWidget(new ViewerContent(image_scroll_, statusbar_));
     thumbnails_ = new ThumbnailView(
@@ -58,10 +69,22 @@ MainWindow::MainWindow(AppController& controller)
         ThumbnailCache(ThumbnailCache::defaultRoot(), ThumbnailCache::defaultApplication()), this);
     resize(1024, 720);
     connectOutlets();
+    zoom_ = new ZoomController(controller_, sb_txt_zoom_, this);
+    view_input_ = new ViewInput(controller_, *zoom_, this);
+    edits_ = new EditSession(controller_, sb_txt_edited_, this);
+    trash_ = new ImageTrash(controller_, this);
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
     connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
+    connect(edits_, &EditSession::changed, this, &MainWindow::updateActions);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (controller_.mayLeaveImage())
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 // The context menu of the toolbar (and of the menu bar) offers its customisation.
@@ -101,10 +124,21 @@ QAction* MainWindow::addCommand(const QString& name, const QString& text, const 
     return action;
 }
 
+QAction* MainWindow::addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                                std::function<void()> command) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, std::move(command));
+    actions_.insert(name, action);
+    return action;
+}
+
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(addCommand("open", tr("&Open..."), {QKeySequence::Open}, &AppController::open));
     file->addAction(addCommand("save", tr("&Save As..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &AppController::save));
+    file->addAction(addCommand("trash", tr("Move to &Trash"), {Qt::Key_Delete}, [this] { trash_->trashCurrent(); }));
     file->addAction(addCommand("batch", tr("&Batch..."), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &AppController::batch));
     file->addSeparator();
     auto* quit = new QAction(tr("&Quit"), this);
@@ -114,9 +148,20 @@ void MainWindow::buildMenus() {
     actions_.insert("quit", quit);
     file->addAction(quit);
 
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(addCommand("undo", tr("&Undo"), {QKeySequence::Undo}, [this] { edits_->undo(); }));
+    edit->addAction(addCommand("redo", tr("&Redo"),
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+                               [this] { edits_->redo(); }));
+
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(addCommand("fit_full", tr("&Fit to Window / Full Size"), {Qt::Key_F}, &AppController::fit_full));
     view->addAction(addThumbnailsCommand());
+    view->addAction(addCommand("zoom_in", tr("Zoom &In"), {Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn},
+                               [this] { zoom_->zoomIn(); }));
+    view->addAction(addCommand("zoom_out", tr("Zoom &Out"), {Qt::Key_Minus, QKeySequence::ZoomOut},
+                               [this] { zoom_->zoomOut(); }));
+    view->addAction(addCommand("actual_size", tr("&Actual Size"), {Qt::Key_1}, [this] { zoom_->actualSize(); }));
     view->addSeparator();
     view->addAction(addCommand("show_hide_statusbar", tr("Show/Hide Status &Bar"), {},
                                &AppController::show_hide_statusbar));
@@ -175,6 +220,10 @@ void MainWindow::updateActions() {
     for (const char* name : {"primera", "anterior_10", "anterior", "siguiente", "siguiente_10", "ultima"})
         actions_.value(name)->setEnabled(hasList);
     const bool hasImage = controller_.imagen != nullptr;
-    for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize"})
+    for (const char* name : {"save", "rotate_r", "rotate_l", "flip_v", "flip_h", "grayscale", "resize", "zoom_in",
+                             "zoom_out", "actual_size"})
         actions_.value(name)->setEnabled(hasImage);
+    actions_.value("trash")->setEnabled(trash_->canTrash());
+    actions_.value("undo")->setEnabled(edits_->canUndo());
+    actions_.value("redo")->setEnabled(edits_->canRedo());
 }

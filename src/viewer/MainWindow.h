@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 
 class AppController;
 class BatchWindow;
@@ -11,8 +12,12 @@ class QAction;
 class QLabel;
 class ResizeWindow;
 class SaveView;
+class EditSession;
+class ImageTrash;
 class StatusBar;
 class ThumbnailView;
+class ViewInput;
+class ZoomController;
 
 // The viewer window: the toolbar along the top, the image view inside its scroll view,
 // the status strip along the bottom, and the menus. It connects the controller's outlets
@@ -29,6 +34,19 @@ public:
 
     QMenu* createPopupMenu() override;
 
+    ZoomController& zoom() const { return *zoom_; }
+    EditSession& edits() const { return *edits_; }
+    ImageTrash& trash() const { return *trash_; }
+    // The label before the zoom's: "Edited" while the image differs from its file.
+    QLabel* editedLabel() const { return sb_txt_edited_; }
+    ViewInput& viewInput() const { return *view_input_; }
+    // The label at the right end of the status strip: "Fit" or the zoom's per cent.
+    QLabel* zoomLabel() const { return sb_txt_zoom_; }
+
+protected:
+    // Quitting with an edited image asks first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void connectOutlets();
     void buildMenus();
@@ -36,6 +54,8 @@ private:
     void updateActions();
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
                         void (AppController::*command)(QObject*));
+    QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                        std::function<void()> command);
 
     AppController& controller_;
     MiImagen* image_field_;
@@ -43,9 +63,15 @@ private:
     StatusBar* statusbar_;
     QLabel* sb_txt_images_;
     QLabel* sb_txt_resolution_;
+    QLabel* sb_txt_edited_;
+    QLabel* sb_txt_zoom_;
     SaveView* save_view_;
     ResizeWindow* resize_window_;
     BatchWindow* batch_window_;
     ThumbnailView* thumbnails_;
+    ZoomController* zoom_ = nullptr;
+    EditSession* edits_ = nullptr;
+    ImageTrash* trash_ = nullptr;
+    ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
 };

@@ -50,6 +50,11 @@ void MiImagen::setImageScaling(int scaling) {
     update();
 }
 
+void MiImagen::setZoom(float factor) {
+    zoom_ = factor;
+    update();
+}
+
 void MiImagen::sendAction() {
     if (action_) action_(this);
 }
@@ -67,19 +72,21 @@ void MiImagen::paintEvent(QPaintEvent* event) {
 
 void MiImagen::drawImage(QPainter& painter, const QRect&) {
     last_placement_ = {0.0f, 0.0f, 0.0f};
-    if (!image_ || image_->size().isEmpty()) return;
+    // Every redraw outside fit mode says so, also with nothing to draw.
     const bool proportional = scaling_ == ScaleProportionally;
     if (!proportional) trace::line(QStringLiteral("Otro"));
-    const ImagePlacement p = placeImage(QSizeF(width(), height()), image_->size(), proportional);
+    if (!image_ || image_->size().isEmpty()) return;
+    const ImagePlacement p = placeImage(QSizeF(width(), height()), image_->size(), proportional, zoom_);
     last_placement_ = p;
 
     const QRectF target(p.tx, p.ty, p.k * float(image_->size().width()), p.k * float(image_->size().height()));
     if ((target.size() * devicePixelRatioF()).toSize().isEmpty()) return;
+    // Enlarged, the pixels are interpolated up to twice their size and drawn as sharp
+    // squares from there on; only the exposed part is converted and scaled.
+    const bool sharpPixels = !proportional && p.k * devicePixelRatioF() >= 2.0;
     const QSize copySize = copySizeFor(*image_);
     if (copySize.isEmpty()) {
-        // Natural size: the pixels go straight to the screen; only the exposed part is
-        // converted (and scaled, on a high-density screen).
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !sharpPixels);
         painter.drawImage(target, image_->pixels());
         return;
     }
@@ -92,7 +99,10 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
         else
             display_.build(image_, copySize);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A copy smaller than the target is a zoomed-in one (at the image's pixel size) or one
+    // being stretched until the size settles.
+    const bool enlarged = display_.copy().width() < qRound(target.width() * devicePixelRatioF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, enlarged && !sharpPixels);
     painter.drawImage(target, display_.copy());
     not_yet_drawn_ = false;
 }
@@ -117,9 +127,9 @@ bool MiImagen::displayCopyReady() const {
 QSize MiImagen::copySizeFor(const Image& image) const { return displayCopySizer()(image); }
 
 std::function<QSize(const Image&)> MiImagen::displayCopySizer() const {
-    return [bounds = QSizeF(size()), proportional = scaling_ == ScaleProportionally,
-            ratio = devicePixelRatioF()](const Image& image) {
-        return displayCopySize(bounds, image, proportional, ratio);
+    return [bounds = QSizeF(size()), proportional = scaling_ == ScaleProportionally, ratio = devicePixelRatioF(),
+            zoom = zoom_](const Image& image) {
+        return displayCopySize(bounds, image, proportional, ratio, zoom);
     };
 }
 

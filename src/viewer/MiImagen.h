@@ -45,6 +45,10 @@ public:
     int imageScaling() const { return scaling_; }
     void setImageScaling(int scaling);
 
+    // The factor the image is drawn at outside fit mode (1: natural size).
+    float zoom() const { return zoom_; }
+    void setZoom(float factor);
+
     // Whether the view follows its scroll view's changes in width and height.
     bool autoresizes() const { return autoresizes_; }
     void setAutoresizes(bool on) { autoresizes_ = on; }
@@ -94,6 +98,7 @@ private:
     QUrl _url;
     ImagePtr image_;
     int scaling_ = ScaleProportionally;
+    float zoom_ = 1.0f;
     bool autoresizes_ = false;
     std::function<void(QObject*)> action_;
     ImagePlacement last_placement_{0.0f, 0.0f, 0.0f};

@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 #include "support/TestSupport.h"
 #include "viewer/AppController.h"
+#include "viewer/EditSession.h"
 #include "viewer/MainWindow.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ protected:
         controller = std::make_unique<AppController>();
         window = std::make_unique<MainWindow>(*controller);
         controller->awakeFromNib();
+        // Edits are dropped without a question, unless a test asks for one.
+        window->edits().askDiscard = [](const QString&) { return ConfirmAnswer{true, false}; };
         window->show();
         capture->clear();
     }
