@@ -37,9 +37,10 @@ bool write(const QString& path, const QByteArray& bytes, bool replace, mode_t mo
     QByteArray temp = io::native(paths::appendingPathComponent(folder, hiddenName));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
-    // mkstemp makes the file 0600; a new file should look like any other the user creates.
-    bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) && (!sync || ::fsync(fd) == 0) &&
-              ::fchmod(fd, mode & ~processUmask()) == 0;
+    // mkstemp makes the file 0600; a new file should look like any other the user creates
+    // (unless `mode` says otherwise).
+    bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
+              (!sync || ::fsync(fd) == 0) && ::fchmod(fd, mode & ~processUmask()) == 0;
     int code = ok ? 0 : errno;
     if (!io::closeChecked(fd) && ok) {
         ok = false;

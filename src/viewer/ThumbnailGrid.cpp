@@ -39,7 +39,7 @@ bool isGridKey(const QKeyEvent& key) {
 // Draws a cell: the thumbnail centred in a square of the grid's size, the name elided below.
 class ThumbnailDelegate : public QStyledItemDelegate {
 public:
-    explicit ThumbnailDelegate(const ThumbnailGrid& grid) : QStyledItemDelegate(const_cast<ThumbnailGrid*>(&grid)), grid_(grid) {}
+    explicit ThumbnailDelegate(ThumbnailGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         const int side = grid_.thumbnailSize();
