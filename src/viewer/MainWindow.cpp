@@ -1,11 +1,13 @@
 #include "viewer/MainWindow.h"
 
 #include "batch/BatchWindow.h"
+#include "platform/Paths.h"
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
 #include "viewer/AppController.h"
 #include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
+#include "viewer/ImageInfoPanel.h"
 #include "viewer/ImageTrash.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
@@ -68,11 +70,23 @@ MainWindow::MainWindow(AppController& controller)
     view_input_ = new ViewInput(controller_, *zoom_, this);
     edits_ = new EditSession(controller_, sb_txt_edited_, this);
     trash_ = new ImageTrash(controller_, this);
+    info_panel_ = new ImageInfoPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, info_panel_);
+    info_panel_->hide();
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
     connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
     connect(edits_, &EditSession::changed, this, &MainWindow::updateActions);
+    // The panel follows the image shown while it is open.
+    connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateInfoPanel);
+    connect(info_panel_, &QDockWidget::visibilityChanged, this, &MainWindow::updateInfoPanel);
+}
+
+void MainWindow::updateInfoPanel() {
+    if (!info_panel_->isVisible()) return;
+    const bool shown = controller_.imagen && controller_.dir_count > 0;
+    info_panel_->showFile(shown ? paths::appendingPathComponent(controller_.wdirectory, controller_.archivo) : QString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -155,6 +169,12 @@ void MainWindow::buildMenus() {
     view->addAction(addCommand("zoom_out", tr("Zoom &Out"), {Qt::Key_Minus, QKeySequence::ZoomOut},
                                [this] { zoom_->zoomOut(); }));
     view->addAction(addCommand("actual_size", tr("&Actual Size"), {Qt::Key_1}, [this] { zoom_->actualSize(); }));
+    QAction* info = info_panel_->toggleViewAction();
+    info->setObjectName("image_info");
+    info->setText(tr("Image &Information"));
+    info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    actions_.insert("image_info", info);
+    view->addAction(info);
     view->addSeparator();
     view->addAction(addCommand("show_hide_statusbar", tr("Show/Hide Status &Bar"), {},
                                &AppController::show_hide_statusbar));

@@ -13,6 +13,7 @@ class QLabel;
 class ResizeWindow;
 class SaveView;
 class EditSession;
+class ImageInfoPanel;
 class ImageTrash;
 class StatusBar;
 class ViewInput;
@@ -35,6 +36,7 @@ public:
     ZoomController& zoom() const { return *zoom_; }
     EditSession& edits() const { return *edits_; }
     ImageTrash& trash() const { return *trash_; }
+    ImageInfoPanel& infoPanel() const { return *info_panel_; }
     // The label before the zoom's: "Edited" while the image differs from its file.
     QLabel* editedLabel() const { return sb_txt_edited_; }
     ViewInput& viewInput() const { return *view_input_; }
@@ -49,6 +51,7 @@ private:
     void connectOutlets();
     void buildMenus();
     void updateActions();
+    void updateInfoPanel();
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
                         void (AppController::*command)(QObject*));
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
@@ -68,6 +71,7 @@ private:
     ZoomController* zoom_ = nullptr;
     EditSession* edits_ = nullptr;
     ImageTrash* trash_ = nullptr;
+    ImageInfoPanel* info_panel_ = nullptr;
     ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
 };
