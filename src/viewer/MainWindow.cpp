@@ -13,6 +13,7 @@
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
 #include "viewer/ViewInput.h"
+#include "viewer/ViewNotice.h"
 #include "viewer/ViewerContent.h"
 #include "viewer/ZoomController.h"
 
@@ -73,6 +74,7 @@ MainWindow::MainWindow(AppController& controller)
     info_panel_ = new ImageInfoPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, info_panel_);
     info_panel_->hide();
+    notice_ = new ViewNotice(controller_, image_scroll_);
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);

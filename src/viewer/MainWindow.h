@@ -14,6 +14,7 @@ class ResizeWindow;
 class SaveView;
 class EditSession;
 class ImageInfoPanel;
+class ViewNotice;
 class ImageTrash;
 class StatusBar;
 class ViewInput;
@@ -37,6 +38,7 @@ public:
     EditSession& edits() const { return *edits_; }
     ImageTrash& trash() const { return *trash_; }
     ImageInfoPanel& infoPanel() const { return *info_panel_; }
+    ViewNotice& notice() const { return *notice_; }
     // The label before the zoom's: "Edited" while the image differs from its file.
     QLabel* editedLabel() const { return sb_txt_edited_; }
     ViewInput& viewInput() const { return *view_input_; }
@@ -72,6 +74,7 @@ private:
     EditSession* edits_ = nullptr;
     ImageTrash* trash_ = nullptr;
     ImageInfoPanel* info_panel_ = nullptr;
+    ViewNotice* notice_ = nullptr;
     ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
 };
