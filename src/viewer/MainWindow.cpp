@@ -12,12 +12,14 @@
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
+#include "viewer/ToolbarItems.h"
 #include "viewer/ViewInput.h"
 #include "viewer/ViewNotice.h"
 #include "viewer/ViewerContent.h"
 #include "viewer/ZoomController.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 namespace {
 
@@ -79,10 +82,17 @@ MainWindow::MainWindow(AppController& controller)
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
     connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
+    // A new arrangement brings new items.
+    connect(action("customize_toolbar"), &QAction::triggered, this, &MainWindow::updateToolbarItems);
     connect(edits_, &EditSession::changed, this, &MainWindow::updateActions);
     // The panel follows the image shown while it is open.
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateInfoPanel);
     connect(info_panel_, &QDockWidget::visibilityChanged, this, &MainWindow::updateInfoPanel);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    updateToolbarItems();
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::updateInfoPanel() {
@@ -131,6 +141,7 @@ QAction* MainWindow::addCommand(const QString& name, const QString& text, const 
     connect(action, &QAction::triggered, &controller_,
             [controller = &controller_, action, command] { (controller->*command)(action); });
     actions_.insert(name, action);
+    command_actions_.append({command, action});
     return action;
 }
 
@@ -228,4 +239,18 @@ void MainWindow::updateActions() {
     actions_.value("trash")->setEnabled(trash_->canTrash());
     actions_.value("undo")->setEnabled(edits_->canUndo());
     actions_.value("redo")->setEnabled(edits_->canRedo());
+    updateToolbarItems();
+}
+
+void MainWindow::updateToolbarItems() {
+    const auto* toolbar = findChild<QToolBar*>(kToolbarIdentifier, Qt::FindDirectChildrenOnly);
+    if (!toolbar) return;
+    for (QAction* item : toolbar->actions()) {
+        const ToolbarItemDescription* described = findToolbarItem(item->objectName());
+        if (!described) continue;
+        // The first menu item of a command is its main one (Escape only leaves full screen).
+        const auto match = std::find_if(command_actions_.begin(), command_actions_.end(),
+                                        [&](const auto& entry) { return entry.first == described->command; });
+        if (match != command_actions_.end()) item->setEnabled(match->second->isEnabled());
+    }
 }

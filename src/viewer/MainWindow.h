@@ -48,12 +48,16 @@ public:
 protected:
     // Quitting with an edited image asks first.
     void closeEvent(QCloseEvent* event) override;
+    // The toolbar is added after the window is built (awakeFromNib), before it is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectOutlets();
     void buildMenus();
     void updateActions();
     void updateInfoPanel();
+    // Toolbar items are enabled exactly when the menu items of their commands are.
+    void updateToolbarItems();
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
                         void (AppController::*command)(QObject*));
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
@@ -77,4 +81,6 @@ private:
     ViewNotice* notice_ = nullptr;
     ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
+    // The menu item of each controller command, so that toolbar items can follow its state.
+    QList<std::pair<void (AppController::*)(QObject*), QAction*>> command_actions_;
 };
