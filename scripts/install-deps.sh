@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libvips-dev libvips-tools libexif-dev liblcms2-dev
   libgtest-dev googletest
-  xvfb xauth x11-utils fonts-dejavu-core
+  xvfb xauth x11-utils xdotool fonts-dejavu-core
   desktop-file-utils
 )
 # Groups named on the command line add what one more script needs.
