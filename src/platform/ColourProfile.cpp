@@ -165,3 +165,11 @@ Image inSrgb(const Image& image) {
                              cmsUInt32Number(in.height()), rowBytes, rowBytes, 0, 0);
     return Image(std::move(out), image.size(), std::move(rest));
 }
+
+QString colourProfileName(const QByteArray& profile) {
+    const Profile opened_ = opened(profile);
+    if (!opened_) return {};
+    wchar_t text[256] = {};
+    cmsGetProfileInfo(opened_.get(), cmsInfoDescription, "en", "US", text, sizeof text / sizeof text[0]);
+    return QString::fromWCharArray(text).trimmed();
+}

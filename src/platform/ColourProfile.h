@@ -3,6 +3,7 @@
 #include "platform/Image.h"
 
 #include <QByteArray>
+#include <QString>
 
 // Colour management through LittleCMS (directly, and through libvips' icc_transform).
 
@@ -14,3 +15,6 @@ bool isRgbProfile(const QByteArray& profile);
 // rest of its metadata kept; the same pixels when it has no profile. A profile that cannot be
 // applied is dropped with the pixels left as they are (the reason goes to the log).
 Image inSrgb(const Image& image);
+
+// The profile's description ("Display P3", "sRGB IEC61966-2.1"); empty when unreadable.
+QString colourProfileName(const QByteArray& profile);

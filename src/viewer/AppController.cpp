@@ -60,7 +60,7 @@ void AppController::open(QObject*) {
 QStringList AppController::defaultOpenPanel() {
     QStringList patterns;
     for (const QString& type : imageFileTypes()) patterns << QStringLiteral("*.") + type;
-    QFileDialog dialog(window, tr("Open Image"), settings::openFolder());
+    QFileDialog dialog(window, tr("Open Image"), openPanelFolder());
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
     dialog.setOption(QFileDialog::DontResolveSymlinks, false);
@@ -68,6 +68,10 @@ QStringList AppController::defaultOpenPanel() {
     const QStringList chosen = dialog.selectedFiles();
     if (!chosen.isEmpty()) settings::setOpenFolder(paths::deletingLastPathComponent(chosen.first()));
     return chosen;
+}
+
+QString AppController::openPanelFolder() const {
+    return imagen && !wdirectory.isEmpty() ? wdirectory : settings::openFolder();
 }
 
 void AppController::defaultTellUser(const QString& title, const QString& text) {

@@ -79,7 +79,9 @@ public:
     ImagePtr resize_image(const ImagePtr& image, float width, float height);
 
     // The dialogs and messages that wait for the user, replaceable so that tests can answer.
-    // The open dialog returns the chosen paths (empty when cancelled).
+    // The open dialog returns the chosen paths (empty when cancelled). It starts in
+    // openPanelFolder(): the folder of the image shown, else the one last opened from.
+    QString openPanelFolder() const;
     std::function<QStringList()> runOpenPanel;
     // The save dialog, with the save view in it, started in `folder` with `name` proposed;
     // returns the chosen path, empty when cancelled.

@@ -1,22 +1,27 @@
 #include "viewer/MainWindow.h"
 
 #include "batch/BatchWindow.h"
+#include "platform/Paths.h"
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
 #include "platform/ThumbnailCache.h"
 #include "viewer/AppController.h"
 #include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
+#include "viewer/ImageInfoPanel.h"
 #include "viewer/ImageTrash.h"
 #include "viewer/ImageScrollView.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
 #include "viewer/ThumbnailView.h"
+#include "viewer/ToolbarItems.h"
 #include "viewer/ViewInput.h"
+#include "viewer/ViewNotice.h"
 #include "viewer/ViewerContent.h"
 #include "viewer/ZoomController.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 namespace {
 
@@ -73,11 +79,31 @@ MainWindow::MainWindow(AppController& controller)
     view_input_ = new ViewInput(controller_, *zoom_, this);
     edits_ = new EditSession(controller_, sb_txt_edited_, this);
     trash_ = new ImageTrash(controller_, this);
+    info_panel_ = new ImageInfoPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, info_panel_);
+    info_panel_->hide();
+    notice_ = new ViewNotice(controller_, image_scroll_);
     buildMenus();
     addHelpMenu(*this);
     connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateActions);
     connect(&controller_, &AppController::fullscreenChanged, this, &MainWindow::updateActions);
+    // A new arrangement brings new items.
+    connect(action("customize_toolbar"), &QAction::triggered, this, &MainWindow::updateToolbarItems);
     connect(edits_, &EditSession::changed, this, &MainWindow::updateActions);
+    // The panel follows the image shown while it is open.
+    connect(&controller_, &AppController::displayChanged, this, &MainWindow::updateInfoPanel);
+    connect(info_panel_, &QDockWidget::visibilityChanged, this, &MainWindow::updateInfoPanel);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    updateToolbarItems();
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::updateInfoPanel() {
+    if (!info_panel_->isVisible()) return;
+    const bool shown = controller_.imagen && controller_.dir_count > 0;
+    info_panel_->showFile(shown ? paths::appendingPathComponent(controller_.wdirectory, controller_.archivo) : QString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -121,6 +147,7 @@ QAction* MainWindow::addCommand(const QString& name, const QString& text, const 
     connect(action, &QAction::triggered, &controller_,
             [controller = &controller_, action, command] { (controller->*command)(action); });
     actions_.insert(name, action);
+    command_actions_.append({command, action});
     return action;
 }
 
@@ -162,6 +189,12 @@ void MainWindow::buildMenus() {
     view->addAction(addCommand("zoom_out", tr("Zoom &Out"), {Qt::Key_Minus, QKeySequence::ZoomOut},
                                [this] { zoom_->zoomOut(); }));
     view->addAction(addCommand("actual_size", tr("&Actual Size"), {Qt::Key_1}, [this] { zoom_->actualSize(); }));
+    QAction* info = info_panel_->toggleViewAction();
+    info->setObjectName("image_info");
+    info->setText(tr("Image &Information"));
+    info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    actions_.insert("image_info", info);
+    view->addAction(info);
     view->addSeparator();
     view->addAction(addCommand("show_hide_statusbar", tr("Show/Hide Status &Bar"), {},
                                &AppController::show_hide_statusbar));
@@ -226,4 +259,18 @@ void MainWindow::updateActions() {
     actions_.value("trash")->setEnabled(trash_->canTrash());
     actions_.value("undo")->setEnabled(edits_->canUndo());
     actions_.value("redo")->setEnabled(edits_->canRedo());
+    updateToolbarItems();
+}
+
+void MainWindow::updateToolbarItems() {
+    const auto* toolbar = findChild<QToolBar*>(kToolbarIdentifier, Qt::FindDirectChildrenOnly);
+    if (!toolbar) return;
+    for (QAction* item : toolbar->actions()) {
+        const ToolbarItemDescription* described = findToolbarItem(item->objectName());
+        if (!described) continue;
+        // The first menu item of a command is its main one (Escape only leaves full screen).
+        const auto match = std::find_if(command_actions_.begin(), command_actions_.end(),
+                                        [&](const auto& entry) { return entry.first == described->command; });
+        if (match != command_actions_.end()) item->setEnabled(match->second->isEnabled());
+    }
 }

@@ -13,6 +13,8 @@ class QLabel;
 class ResizeWindow;
 class SaveView;
 class EditSession;
+class ImageInfoPanel;
+class ViewNotice;
 class ImageTrash;
 class StatusBar;
 class ThumbnailView;
@@ -37,6 +39,8 @@ public:
     ZoomController& zoom() const { return *zoom_; }
     EditSession& edits() const { return *edits_; }
     ImageTrash& trash() const { return *trash_; }
+    ImageInfoPanel& infoPanel() const { return *info_panel_; }
+    ViewNotice& notice() const { return *notice_; }
     // The label before the zoom's: "Edited" while the image differs from its file.
     QLabel* editedLabel() const { return sb_txt_edited_; }
     ViewInput& viewInput() const { return *view_input_; }
@@ -46,12 +50,17 @@ public:
 protected:
     // Quitting with an edited image asks first.
     void closeEvent(QCloseEvent* event) override;
+    // The toolbar is added after the window is built (awakeFromNib), before it is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectOutlets();
     void buildMenus();
     QAction* addThumbnailsCommand();
     void updateActions();
+    void updateInfoPanel();
+    // Toolbar items are enabled exactly when the menu items of their commands are.
+    void updateToolbarItems();
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
                         void (AppController::*command)(QObject*));
     QAction* addCommand(const QString& name, const QString& text, const QList<QKeySequence>& keys,
@@ -72,6 +81,10 @@ private:
     ZoomController* zoom_ = nullptr;
     EditSession* edits_ = nullptr;
     ImageTrash* trash_ = nullptr;
+    ImageInfoPanel* info_panel_ = nullptr;
+    ViewNotice* notice_ = nullptr;
     ViewInput* view_input_ = nullptr;
     QHash<QString, QAction*> actions_;
+    // The menu item of each controller command, so that toolbar items can follow its state.
+    QList<std::pair<void (AppController::*)(QObject*), QAction*>> command_actions_;
 };

@@ -32,6 +32,23 @@ void addShort(ExifData* data, ExifIfd ifd, ExifTag tag, int value) {
     exif_entry_unref(entry);
 }
 
+// Rationals numerator/denominator, as many components as pairs given.
+void addRationals(ExifData* data, ExifIfd ifd, ExifTag tag, std::initializer_list<std::pair<unsigned, unsigned>> values) {
+    ExifEntry* entry = exif_entry_new();
+    entry->tag = tag;
+    entry->format = EXIF_FORMAT_RATIONAL;
+    entry->components = values.size();
+    entry->size = unsigned(8 * values.size());
+    entry->data = static_cast<unsigned char*>(std::malloc(entry->size));
+    unsigned char* at = entry->data;
+    for (const auto& [n, d] : values) {
+        exif_set_rational(at, exif_data_get_byte_order(data), ExifRational{n, d});
+        at += 8;
+    }
+    exif_content_add_entry(data->ifd[ifd], entry);
+    exif_entry_unref(entry);
+}
+
 QString asciiOf(ExifData* data, ExifIfd ifd, ExifTag tag) {
     ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag);
     return entry && entry->format == EXIF_FORMAT_ASCII ? QString::fromLatin1(reinterpret_cast<const char*>(entry->data)).trimmed()
@@ -79,6 +96,30 @@ QByteArray exifBlock(int orientation) {
     std::memcpy(data->data, thumbnail, sizeof thumbnail);
     data->size = sizeof thumbnail;
     addShort(data, EXIF_IFD_1, EXIF_TAG_COMPRESSION, 6);
+    unsigned char* bytes = nullptr;
+    unsigned size = 0;
+    exif_data_save_data(data, &bytes, &size);
+    QByteArray block(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    std::free(bytes);
+    exif_data_unref(data);
+    return block;
+}
+
+QByteArray shootingExifBlock() {
+    ExifData* data = exif_data_new();
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+    addAscii(data, EXIF_IFD_0, EXIF_TAG_MAKE, kCamera);
+    addAscii(data, EXIF_IFD_0, EXIF_TAG_MODEL, "Model 7");
+    addAscii(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, kDateTaken);
+    addAscii(data, EXIF_IFD_EXIF, EXIF_TAG_LENS_MODEL, "50mm F1.8");
+    addRationals(data, EXIF_IFD_EXIF, EXIF_TAG_EXPOSURE_TIME, {{1, 200}});
+    addRationals(data, EXIF_IFD_EXIF, EXIF_TAG_FNUMBER, {{28, 10}});
+    addRationals(data, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH, {{50, 1}});
+    addShort(data, EXIF_IFD_EXIF, EXIF_TAG_ISO_SPEED_RATINGS, 400);
+    addAscii(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LATITUDE_REF), "N");
+    addRationals(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LATITUDE), {{52, 1}, {22, 1}, {1234, 100}});
+    addAscii(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LONGITUDE_REF), "E");
+    addRationals(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LONGITUDE), {{4, 1}, {53, 1}, {42, 1}});
     unsigned char* bytes = nullptr;
     unsigned size = 0;
     exif_data_save_data(data, &bytes, &size);

@@ -21,6 +21,10 @@ constexpr const char* kCamera = "Pelmora Camera Co";
 constexpr const char* kDateTaken = "2024:05:17 10:20:30";
 QByteArray exifBlock(int orientation);
 
+// An EXIF block of a photo with its shooting data: camera make and model, lens, date taken,
+// 1/200 s at f/2.8, ISO 400, 50 mm, and a GPS position (52° 22' 12.34" N, 4° 53' 42" E).
+QByteArray shootingExifBlock();
+
 // An XMP packet naming `orientation` as an attribute.
 QByteArray xmpPacket(int orientation);
 

@@ -1,6 +1,7 @@
 // Opening images, the folder list and stepping through it.
 #include "platform/FileServices.h"
 #include "platform/ImageFileTypes.h"
+#include "platform/Settings.h"
 #include "viewer/ViewerFixture.h"
 
 #include <QFile>
@@ -196,4 +197,14 @@ TEST_F(Navigation, KeyboardShortcutsStep) {
     }
     QTest::keyClick(window.get(), Qt::Key_F);
     EXPECT_FALSE(controller->is_fit);
+}
+
+TEST_F(Navigation, OpenDialogStartsInTheShownImagesFolderElseTheLastOneOpenedFrom) {
+    settings::setOpenFolder(temp.mkdir("last"));
+    EXPECT_EQ(controller->openPanelFolder(), temp.file("last"));
+    const QString shown = temp.mkdir("shown");
+    controller->openfile(temp.saveImage("shown/a.png", solidImage(4, 4, Qt::red), "png"));
+    EXPECT_EQ(controller->openPanelFolder(), shown);
+    controller->openfile(temp.write("shown/broken.png", "x"));   // nothing shown
+    EXPECT_EQ(controller->openPanelFolder(), temp.file("last"));
 }

@@ -301,3 +301,35 @@ TEST(ToolbarCustomizeDialog, ButtonsEditTheArrangement) {
     EXPECT_EQ(dialog.customization().arrangement(), kDefaults);
     EXPECT_EQ(arranged->count(), 13);
 }
+
+TEST_F(Toolbar, ItemsGreyOutExactlyWhenTheirMenuItemsDo) {
+    const struct {
+        const char* identifier;
+        const char* menuItem;
+    } pairs[] = {
+        {"Save Image", "save"},         {"First Image", "primera"},    {"Previous Image", "anterior"},
+        {"Next Image", "siguiente"},    {"Last Image", "ultima"},      {"Rotate Left", "rotate_l"},
+        {"Rotate Right", "rotate_r"},   {"Resize Image", "resize"},    {"Fit/Full Image", "fit_full"},
+        {"Enter/Exit Full Screen", "go_fullscreen"},
+    };
+    const auto check = [&](bool withImage) {
+        for (const auto& p : pairs) {
+            SCOPED_TRACE(p.identifier);
+            EXPECT_EQ(item(p.identifier)->isEnabled(), window->action(p.menuItem)->isEnabled());
+        }
+        EXPECT_EQ(item("Save Image")->isEnabled(), withImage);
+        EXPECT_EQ(item("Next Image")->isEnabled(), withImage);
+        EXPECT_TRUE(item("Fit/Full Image")->isEnabled());
+    };
+    check(false);   // a fresh start, no image
+    controller->openfile(png("a.png"));
+    check(true);
+    // The items of a new arrangement follow as well.
+    controller->runToolbarCustomization = [](const QStringList&) { return QStringList{"Next Image", "Save Image"}; };
+    controller->imagen.reset();
+    controller->dir_count = 0;
+    controller->mostrar(0);
+    window->action("customize_toolbar")->trigger();
+    EXPECT_FALSE(item("Next Image")->isEnabled());
+    EXPECT_FALSE(item("Save Image")->isEnabled());
+}
