@@ -1,0 +1,48 @@
+#include "platform/StreamedConversion.h"
+
+#include "platform/ImageDecoding.h"
+#include "platform/ImageEncoding.h"
+
+using vips::VImage;
+using namespace decoding;
+
+namespace {
+
+// Thrown when the pixels turn out to need the whole-image path.
+struct NotStreamable {};
+
+QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn failOn, BitmapFileType type,
+                          float factor, MetadataPolicy policy) {
+    ImageMetadata metadata;
+    const VImage pixels = finishedPixels(openUpright(kind, source, failOn), &metadata);
+    const bool keep = policy == MetadataPolicy::Keep && encoding::holdsMetadata(type);
+    if (pixels.bands() != 3 || (!keep && !metadata.iccProfile.isEmpty())) throw NotStreamable{};
+    return encoding::encodeWithVips(pixels, metadata, type, factor, keep);
+}
+
+}  // namespace
+
+std::optional<StreamedFile> convertFileStreamed(const QString& path, BitmapFileType type, float compressionFactor,
+                                                MetadataPolicy metadata) {
+    if (type == BitmapFileType::BMP) return std::nullopt;
+    const float factor = encoding::clampedFactor(compressionFactor);
+    std::optional<StreamedFile> converted;
+    const auto convert = [&](FileKind kind, int fd) {
+        if (kind == FileKind::Bmp) return;
+        // Each attempt reads the file again from the start through our own descriptor.
+        const vips::VSource source = vips::VSource::new_from_descriptor(fd);
+        try {
+            converted = StreamedFile{encodeStreamed(kind, source, VIPS_FAIL_ON_ERROR, type, factor, metadata)};
+        } catch (const vips::VError&) {
+            // As the decoder does: a cut-off or corrupt file gives what it holds, marked.
+            vips_error_clear();
+            converted = StreamedFile{encodeStreamed(kind, source, VIPS_FAIL_ON_NONE, type, factor, metadata), true};
+        }
+    };
+    try {
+        if (!openChecked(path, convert, Failure::Silent)) return std::nullopt;
+    } catch (const NotStreamable&) {
+        return std::nullopt;
+    }
+    return converted;
+}
