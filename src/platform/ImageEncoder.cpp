@@ -17,7 +17,8 @@ using vips::VImage;
 // How each type uses the compression factor (clamped to 0..1):
 //   JPEG       quality Q = round(factor x 100), at least 1 (libvips halves chroma below Q 90).
 //   JPEG 2000  the same Q, lossy; factor 1 is lossless.
-//   PNG        ignored: lossless, zlib level 6, no row filtering.
+//   PNG        ignored: lossless, zlib level 2 over the "up" row filter: on photos about twice
+//              as fast as level 6 without filtering, and smaller.
 //   TIFF       ignored: lossless, deflate.
 //   GIF        ignored: at most 256 colours picked by libvips' quantiser with its default
 //              dithering; each pixel is either fully clear or opaque.
@@ -109,7 +110,7 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
             break;
         case BitmapFileType::PNG:
             suffix = ".png";
-            options->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_NONE);
+            options->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP);
             break;
         case BitmapFileType::TIFF:
             suffix = ".tif";
