@@ -23,7 +23,7 @@
 # is the largest of theirs. Output: the outputs' total size. For each job, "fastest peer /
 # this" on our rows is the wall time of the fastest other tool in its fastest mode divided by
 # ours: above 1 we are ahead. PSNR (with PSNR_PHOTOS > 0, ImageMagick's compare): the lowest,
-# over the first PSNR_PHOTOS photos, of each tool's output against libvips' one-process output,
+# over the first PSNR_PHOTOS photos, of our outputs against libvips' one-process output,
 # "same" when identical. Prints Markdown: a line on
 # the machine and one on the photos, then one section per job with its table and commands.
 #
@@ -40,6 +40,10 @@
 #                  in turn, so a busy spell of the machine spreads over all of them
 #   COUNT          number of photos (default 24, all)
 #   JOBS           which jobs to run (default "1 2 3 4 5 6 7"), e.g. JOBS="1 2 7"
+#   TOOLS          which tools to run (default all): pelmora_all pelmora_one vips vips_split
+#                  imagemagick imagemagick_split graphicsmagick graphicsmagick_split
+#   PELMORA_BEFORE another pelmora-batch (say, an earlier build) run with --jobs <all cores>
+#                  in turn with the others, as the tool pelmora_before
 #   PSNR_PHOTOS    photos whose outputs are compared with libvips' (default 3; 0: none)
 #   SYNTHETIC_DIR  (default /tmp/pelmora-synthetic-12mp), NO_CORPUS_BUILD=1 to skip building
 #                  the corpus
@@ -107,7 +111,20 @@ declare -A label=(
     [vips_split]="libvips, $cores processes" [imagemagick_split]="ImageMagick, $cores processes"
     [graphicsmagick_split]="GraphicsMagick, $cores processes"
 )
-declare -A installed=([pelmora_all]=1 [pelmora_one]=1)
+if [ -n "${PELMORA_BEFORE:-}" ]; then
+    [ -x "$PELMORA_BEFORE" ] || { say "No $PELMORA_BEFORE."; exit 1; }
+    tools=(pelmora_before "${tools[@]}")
+    label[pelmora_before]="pelmora-batch --jobs $cores, before"
+fi
+if [ -n "${TOOLS:-}" ]; then
+    read -r -a chosen <<<"$TOOLS"
+    [ -z "${PELMORA_BEFORE:-}" ] || chosen=(pelmora_before "${chosen[@]}")
+    for tool in "${chosen[@]}"; do
+        [ -n "${label[$tool]:-}" ] || { say "No tool '$tool'."; exit 1; }
+    done
+    tools=("${chosen[@]}")
+fi
+declare -A installed=([pelmora_all]=1 [pelmora_one]=1 [pelmora_before]=1)
 command -v vipsthumbnail >/dev/null && installed[vips]=1 && installed[vips_split]=1
 command -v mogrify >/dev/null && installed[imagemagick]=1 && installed[imagemagick_split]=1
 command -v gm >/dev/null && installed[graphicsmagick]=1 && installed[graphicsmagick_split]=1
@@ -146,6 +163,7 @@ pelmora_command() {  # pelmora_command THREADS FORMAT RESIZE
 }
 command_pelmora_all() { pelmora_command "$cores" "$@"; }
 command_pelmora_one() { pelmora_command 1 "$@"; }
+command_pelmora_before() { pelmora_command "$cores" "$@" | sed 's/^pelmora-batch/pelmora-batch-before/'; }
 
 command_vips() {
     case $2 in
@@ -226,6 +244,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 ln -s "$(realpath "$pelmora")" "$work/bin/pelmora-batch"
+[ -z "${PELMORA_BEFORE:-}" ] || ln -s "$(realpath "$PELMORA_BEFORE")" "$work/bin/pelmora-batch-before"
 
 declare -A walls cpus rss bytes note psnr  # by "job/tool": walls and CPU seconds of each round, max RSS (KiB),
                                           # output bytes, trouble, PSNR against libvips
@@ -298,7 +317,7 @@ lowest_psnr() {  # lowest_psnr JOB TOOL
 if [ "$psnr_photos" -gt 0 ]; then
     for id in "${job_ids[@]}"; do
         for tool in "${tools[@]}"; do
-            [ "$tool" = vips ] || psnr[$id/$tool]=$(lowest_psnr "$id" "$tool")
+            is_peer "$tool" || psnr[$id/$tool]=$(lowest_psnr "$id" "$tool")
         done
     done
 fi
