@@ -127,17 +127,21 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
     return bytes;
 }
 
-namespace {
-
-std::optional<QByteArray> encodeBmp(const Image& image) {
-    const ImagePtr opaque = image.hasAlpha() ? fromVips(prepared(image, BitmapFileType::BMP)) : nullptr;
+std::optional<QByteArray> encoding::encodeBmp(const QImage& rgb) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (writer.write((opaque ? *opaque : image).pixels().convertToFormat(QImage::Format_RGB888))) return bytes;
+    if (writer.write(rgb)) return bytes;
     trace::log(QStringLiteral("Cannot encode as BMP: %1").arg(writer.errorString()));
     return std::nullopt;
+}
+
+namespace {
+
+std::optional<QByteArray> encodeBmp(const Image& image) {
+    const ImagePtr opaque = image.hasAlpha() ? fromVips(prepared(image, BitmapFileType::BMP)) : nullptr;
+    return encoding::encodeBmp((opaque ? *opaque : image).pixels().convertToFormat(QImage::Format_RGB888));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/ImageCodec.h"
 
+#include <QImage>
+#include <optional>
 #include <vips/vips8>
 
 // What the encoders of the platform share. Not for use outside src/platform.
@@ -18,5 +20,9 @@ const char* typeName(BitmapFileType type);
 // written. Throws vips::VError.
 QByteArray encodeWithVips(vips::VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
                           bool keepMetadata);
+
+// Writes 24-bit BMP from `rgb` (QImage::Format_RGB888) through Qt's writer; nothing (the
+// reason logged) when it fails.
+std::optional<QByteArray> encodeBmp(const QImage& rgb);
 
 }  // namespace encoding

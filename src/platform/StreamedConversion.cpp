@@ -3,6 +3,9 @@
 #include "platform/ImageDecoding.h"
 #include "platform/ImageEncoding.h"
 
+#include <glib.h>
+#include <memory>
+
 using vips::VImage;
 using namespace decoding;
 
@@ -11,12 +14,25 @@ namespace {
 // Thrown when the pixels turn out to need the whole-image path.
 struct NotStreamable {};
 
+// BMP stores its rows bottom up, so the pixels are computed once into packed RGB rows,
+// which Qt's writer then reads in place.
+QByteArray bmpOf(const VImage& pixels) {
+    size_t size = 0;
+    const std::unique_ptr<void, decltype(&g_free)> rows(pixels.write_to_memory(&size), g_free);
+    const QImage rgb(static_cast<const uchar*>(rows.get()), pixels.width(), pixels.height(),
+                     qsizetype(pixels.width()) * 3, QImage::Format_RGB888);
+    std::optional<QByteArray> bytes = encoding::encodeBmp(rgb);
+    if (!bytes) throw NotStreamable{};  // the whole-image way reports it
+    return std::move(*bytes);
+}
+
 QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn failOn, BitmapFileType type,
                           float factor, MetadataPolicy policy) {
     ImageMetadata metadata;
     const VImage pixels = finishedPixels(openUpright(kind, source, failOn), &metadata);
     const bool keep = policy == MetadataPolicy::Keep && encoding::holdsMetadata(type);
     if (pixels.bands() != 3 || (!keep && !metadata.iccProfile.isEmpty())) throw NotStreamable{};
+    if (type == BitmapFileType::BMP) return bmpOf(pixels);
     return encoding::encodeWithVips(pixels, metadata, type, factor, keep);
 }
 
@@ -24,7 +40,6 @@ QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn
 
 std::optional<StreamedFile> convertFileStreamed(const QString& path, BitmapFileType type, float compressionFactor,
                                                 MetadataPolicy metadata) {
-    if (type == BitmapFileType::BMP) return std::nullopt;
     const float factor = encoding::clampedFactor(compressionFactor);
     std::optional<StreamedFile> converted;
     const auto convert = [&](FileKind kind, int fd) {

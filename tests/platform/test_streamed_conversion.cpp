@@ -11,7 +11,7 @@ using vips::VImage;
 
 namespace {
 
-constexpr int kWide = 96, kHigh = 64;
+constexpr int kWide = 97, kHigh = 64;  // rows of 291 bytes: BMP pads them
 
 // Fine detail in every band, so any difference in the pixels shows in the bytes.
 VImage detailed() {
@@ -51,7 +51,7 @@ TEST_P(StreamedConversion, WritesTheBytesOfDecodingAndEncoding) {
     const ImagePtr decoded = decodeImageFile(path);
     ASSERT_TRUE(decoded);
     for (const BitmapFileType type : {BitmapFileType::JPEG, BitmapFileType::PNG, BitmapFileType::TIFF,
-                                      BitmapFileType::JPEG2000, BitmapFileType::GIF}) {
+                                      BitmapFileType::JPEG2000, BitmapFileType::GIF, BitmapFileType::BMP}) {
         for (const MetadataPolicy policy : {MetadataPolicy::Keep, MetadataPolicy::Strip}) {
             SCOPED_TRACE(testing::Message() << "type " << int(type) << ", strip " << (policy == MetadataPolicy::Strip));
             const std::optional<QByteArray> expected = encodeImage(*decoded, type, 0.8f, policy);
@@ -59,7 +59,8 @@ TEST_P(StreamedConversion, WritesTheBytesOfDecodingAndEncoding) {
             const std::optional<StreamedFile> streamed = convertFileStreamed(path, type, 0.8f, policy);
             // A profile that the output cannot keep must be taken out of the pixels first.
             const bool profileToConvert = decoded->hasColourProfile() &&
-                (policy == MetadataPolicy::Strip || type == BitmapFileType::JPEG2000 || type == BitmapFileType::GIF);
+                (policy == MetadataPolicy::Strip || type == BitmapFileType::JPEG2000 || type == BitmapFileType::GIF ||
+                 type == BitmapFileType::BMP);
             if (profileToConvert) {
                 EXPECT_FALSE(streamed);
                 continue;
@@ -78,11 +79,8 @@ TEST(StreamedConversionLimits, LeavesToTheWholeImageWhatItCannotStream) {
     const QString alpha = folder.file("alpha.png");
     photo::save(detailed().bandjoin_const({255}), alpha);
     const QString bmp = folder.saveImage("plain.bmp", solidImage(kWide, kHigh, QColor(10, 20, 30)), "bmp");
-    const QString jpeg = folder.file("plain.jpg");
-    photo::save(detailed(), jpeg);
     EXPECT_FALSE(convertFileStreamed(alpha, BitmapFileType::PNG, 0.75f));      // opaque alpha: dropped, needs every pixel
     EXPECT_FALSE(convertFileStreamed(bmp, BitmapFileType::PNG, 0.75f));
-    EXPECT_FALSE(convertFileStreamed(jpeg, BitmapFileType::BMP, 0.75f));
     EXPECT_FALSE(convertFileStreamed(folder.file("missing.jpg"), BitmapFileType::PNG, 0.75f));
     EXPECT_FALSE(convertFileStreamed(folder.write("text.jpg", "not an image"), BitmapFileType::PNG, 0.75f));
 }
