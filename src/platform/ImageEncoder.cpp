@@ -129,6 +129,9 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
 
 std::optional<QByteArray> encoding::encodeBmp(const QImage& rgb) {
     QByteArray bytes;
+    // The headers, then rows of 3 bytes a pixel padded to 4: reserved at once, so the
+    // buffer never grows by copying.
+    bytes.reserve(54 + ((qsizetype(rgb.width()) * 3 + 3) & ~qsizetype(3)) * rgb.height());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
