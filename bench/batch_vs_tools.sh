@@ -9,7 +9,9 @@
 #   4  JPEG 2000, quality 75, full size            (aspect ignored)
 # Tools: pelmora-batch with --jobs <all cores> and with --jobs 1; libvips (vipsthumbnail for
 # the resize jobs, else `vips copy` once per photo in a shell loop); ImageMagick's mogrify;
-# GraphicsMagick's `gm mogrify`. Missing tools are installed from Debian's packages
+# GraphicsMagick's `gm mogrify`. Each peer runs twice: as one process (its default), and in
+# its best mode on this machine, one process per core on equal parts of the list through
+# `xargs -P`. Missing tools are installed from Debian's packages
 # (libvips-tools, imagemagick, graphicsmagick, time). A tool that cannot do a job, fails, or
 # does not write one output per photo is marked in the table instead of being timed.
 #
@@ -18,8 +20,11 @@
 # median over rounds) and peak memory (the largest max RSS of any single process of the
 # run, the maximum over rounds), all by /usr/bin/time around one `bash -c` running the
 # command; that bash waits for its children, so its CPU times include theirs and its max RSS
-# is the largest of theirs. For each job, "fastest peer / this" on our rows is the wall time
-# of the fastest other tool divided by ours: above 1 we are ahead. Prints Markdown: a line on
+# is the largest of theirs. Output: the outputs' total size. For each job, "fastest peer /
+# this" on our rows is the wall time of the fastest other tool in its fastest mode divided by
+# ours: above 1 we are ahead. PSNR (with PSNR_PHOTOS > 0, ImageMagick's compare): the lowest,
+# over the first PSNR_PHOTOS photos, of our outputs against libvips' one-process output,
+# "same" when identical. Prints Markdown: a line on
 # the machine and one on the photos, then one section per job with its table and commands.
 #
 # The photos: CORPUS_DIR/jpg (default /tmp/pelmora-corpus), built there by
@@ -35,6 +40,11 @@
 #                  in turn, so a busy spell of the machine spreads over all of them
 #   COUNT          number of photos (default 24, all)
 #   JOBS           which jobs to run (default "1 2 3 4 5 6 7"), e.g. JOBS="1 2 7"
+#   TOOLS          which tools to run (default all): pelmora_all pelmora_one vips vips_split
+#                  imagemagick imagemagick_split graphicsmagick graphicsmagick_split
+#   PELMORA_BEFORE another pelmora-batch (say, an earlier build) run with --jobs <all cores>
+#                  in turn with the others, as the tool pelmora_before
+#   PSNR_PHOTOS    photos whose outputs are compared with libvips' (default 3; 0: none)
 #   SYNTHETIC_DIR  (default /tmp/pelmora-synthetic-12mp), NO_CORPUS_BUILD=1 to skip building
 #                  the corpus
 set -euo pipefail
@@ -94,15 +104,30 @@ for needed in vips vipsheader vipsthumbnail /usr/bin/time; do
     command -v "$needed" >/dev/null || { say "$needed is missing (install libvips-tools and time)."; exit 1; }
 done
 
-tools=(pelmora_all pelmora_one vips imagemagick graphicsmagick)
+tools=(pelmora_all pelmora_one vips vips_split imagemagick imagemagick_split graphicsmagick graphicsmagick_split)
 declare -A label=(
     [pelmora_all]="pelmora-batch --jobs $cores" [pelmora_one]="pelmora-batch --jobs 1"
     [vips]=libvips [imagemagick]=ImageMagick [graphicsmagick]=GraphicsMagick
+    [vips_split]="libvips, $cores processes" [imagemagick_split]="ImageMagick, $cores processes"
+    [graphicsmagick_split]="GraphicsMagick, $cores processes"
 )
-declare -A installed=([pelmora_all]=1 [pelmora_one]=1)
-command -v vipsthumbnail >/dev/null && installed[vips]=1
-command -v mogrify >/dev/null && installed[imagemagick]=1
-command -v gm >/dev/null && installed[graphicsmagick]=1
+if [ -n "${PELMORA_BEFORE:-}" ]; then
+    [ -x "$PELMORA_BEFORE" ] || { say "No $PELMORA_BEFORE."; exit 1; }
+    tools=(pelmora_before "${tools[@]}")
+    label[pelmora_before]="pelmora-batch --jobs $cores, before"
+fi
+if [ -n "${TOOLS:-}" ]; then
+    read -r -a chosen <<<"$TOOLS"
+    [ -z "${PELMORA_BEFORE:-}" ] || chosen=(pelmora_before "${chosen[@]}")
+    for tool in "${chosen[@]}"; do
+        [ -n "${label[$tool]:-}" ] || { say "No tool '$tool'."; exit 1; }
+    done
+    tools=("${chosen[@]}")
+fi
+declare -A installed=([pelmora_all]=1 [pelmora_one]=1 [pelmora_before]=1)
+command -v vipsthumbnail >/dev/null && installed[vips]=1 && installed[vips_split]=1
+command -v mogrify >/dev/null && installed[imagemagick]=1 && installed[imagemagick_split]=1
+command -v gm >/dev/null && installed[graphicsmagick]=1 && installed[graphicsmagick_split]=1
 
 is_peer() { [[ $1 != pelmora_* ]]; }
 
@@ -138,6 +163,7 @@ pelmora_command() {  # pelmora_command THREADS FORMAT RESIZE
 }
 command_pelmora_all() { pelmora_command "$cores" "$@"; }
 command_pelmora_one() { pelmora_command 1 "$@"; }
+command_pelmora_before() { pelmora_command "$cores" "$@" | sed 's/^pelmora-batch/pelmora-batch-before/'; }
 
 command_vips() {
     case $2 in
@@ -159,6 +185,15 @@ command_imagemagick() {
 command_graphicsmagick() {
     echo "gm mogrify -output-directory \"\$OUT\" -format $1$(magick_resize "$2")$(magick_options "$1") \"\$@\""
 }
+
+# A peer's best mode here: one process per core, each on an equal part of the list.
+split_command() {  # split_command TOOL FORMAT RESIZE
+    local per=$(((${#names[@]} + cores - 1) / cores))
+    echo "printf '%s\\0' \"\$@\" | xargs -0 -n $per -P $cores bash -c $(printf '%q' "$("command_$1" "$2" "$3")") _"
+}
+command_vips_split() { split_command vips "$@"; }
+command_imagemagick_split() { split_command imagemagick "$@"; }
+command_graphicsmagick_split() { split_command graphicsmagick "$@"; }
 
 # --- Photos -------------------------------------------------------------------------------
 
@@ -209,8 +244,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 ln -s "$(realpath "$pelmora")" "$work/bin/pelmora-batch"
+[ -z "${PELMORA_BEFORE:-}" ] || ln -s "$(realpath "$PELMORA_BEFORE")" "$work/bin/pelmora-batch-before"
 
-declare -A walls cpus rss note  # by "job/tool": walls and CPU seconds of each round, max RSS (KiB), trouble
+declare -A walls cpus rss bytes note psnr  # by "job/tool": walls and CPU seconds of each round, max RSS (KiB),
+                                          # output bytes, trouble, PSNR against libvips
+psnr_photos=${PSNR_PHOTOS:-3}
 for id in "${job_ids[@]}"; do
     for tool in "${tools[@]}"; do
         [ -n "${installed[$tool]:-}" ] || note[$id/$tool]="not installed"
@@ -228,6 +266,13 @@ measure() {
         /usr/bin/time -f '%e %U %S %M' -o "$work/time" bash -c "$script" _ "${names[@]}" \
         >/dev/null 2>"$work/err") || rc=$?
     made=$(find "$out" -maxdepth 1 -type f -name "*.$format" -size +0c | wc -l)
+    bytes[$key]=$(find "$out" -maxdepth 1 -type f -name "*.$format" -printf '%s\n' | awk '{ t += $1 } END { print t + 0 }')
+    if [ "$psnr_photos" -gt 0 ] && [ ! -d "$work/kept/$key" ]; then  # the first round's outputs, for PSNR
+        mkdir -p "$work/kept/$key"
+        for name in "${names[@]:0:$psnr_photos}"; do
+            [ ! -f "$out/${name%.*}.$format" ] || mv "$out/${name%.*}.$format" "$work/kept/$key/"
+        done
+    fi
     rm -rf "$out"
     if [ "$rc" -ne 0 ]; then
         note[$key]="failed (exit status $rc): $(first_error)"
@@ -241,6 +286,7 @@ measure() {
     fi
 }
 
+load_start=$(cut -d ' ' -f 1-3 /proc/loadavg)
 for round in $(seq 1 "$rounds"); do
     for id in "${job_ids[@]}"; do
         IFS='|' read -r _ format resize _ <<<"${job_line[$id]}"
@@ -251,6 +297,30 @@ for round in $(seq 1 "$rounds"); do
         done
     done
 done
+
+# --- Quality ------------------------------------------------------------------------------
+
+# The lowest PSNR of a tool's kept outputs against libvips' one-process ones: "same" when
+# every pair is identical in its pixels, "-" when there is nothing to compare.
+lowest_psnr() {  # lowest_psnr JOB TOOL
+    local mine=$work/kept/$1/$2 theirs=$work/kept/$1/vips file value lowest=''
+    [ -d "$mine" ] && [ -d "$theirs" ] && command -v compare >/dev/null || { echo -; return; }
+    for file in "$theirs"/*; do
+        [ -f "$mine/${file##*/}" ] || { echo -; return; }
+        # compare prints the PSNR on standard error ("inf" or 0 for identical pixels).
+        value=$(compare -metric PSNR "$mine/${file##*/}" "$file" null: 2>&1 >/dev/null | awk '{ print $1 }')
+        case $value in inf | 0) value=999 ;; esac
+        if [ -z "$lowest" ] || awk -v a="$value" -v b="$lowest" 'BEGIN { exit !(a < b) }'; then lowest=$value; fi
+    done
+    if [ "$lowest" = 999 ]; then echo same; else printf '%.1f dB\n' "$lowest"; fi
+}
+if [ "$psnr_photos" -gt 0 ]; then
+    for id in "${job_ids[@]}"; do
+        for tool in "${tools[@]}"; do
+            is_peer "$tool" || psnr[$id/$tool]=$(lowest_psnr "$id" "$tool")
+        done
+    done
+fi
 
 # --- Report -------------------------------------------------------------------------------
 
@@ -269,12 +339,12 @@ print_job() {  # print_job ID
     done
     echo "### $id. $title"
     echo
-    echo "| Tool | Wall (s) | Images/s | CPU (s) | Peak RSS (MiB) | Fastest peer / this | Notes |"
-    echo "|---|---:|---:|---:|---:|---:|---|"
+    echo "| Tool | Wall (s) | Images/s | CPU (s) | Peak RSS (MiB) | Output (MiB) | PSNR vs libvips | Fastest peer / this | Notes |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---|"
     for tool in "${tools[@]}"; do
         key=$id/$tool
         if [ -n "${note[$key]:-}" ]; then
-            echo "| ${label[$tool]} | - | - | - | - | | ${note[$key]} |"
+            echo "| ${label[$tool]} | - | - | - | - | - | - | | ${note[$key]} |"
             continue
         fi
         wall=$(median "${walls[$key]}")
@@ -283,7 +353,8 @@ print_job() {  # print_job ID
             if [ -n "$best" ]; then ratio=$(calc '%.2f' "$best / $wall"); else ratio="no peer"; fi
         fi
         echo "| ${label[$tool]} | $wall | $(calc '%.2f' "${#names[@]} / $wall") |" \
-            "$(calc '%.1f' "$(median "${cpus[$key]}")") | $(calc '%.0f' "${rss[$key]} / 1024") | $ratio | |"
+            "$(calc '%.1f' "$(median "${cpus[$key]}")") | $(calc '%.0f' "${rss[$key]} / 1024") |" \
+            "$(calc '%.1f' "${bytes[$key]} / 1048576") | ${psnr[$key]:-} | $ratio | |"
     done
     echo
     echo "Commands, run in the photo folder with the photos as \`*.jpg\` and an empty output folder as \`\$OUT\`:"
@@ -310,6 +381,8 @@ echo "Machine: $cores cores ($(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*:
 echo "Photos: ${#names[@]} JPEGs, $(calc '%.0f' "$pixels") megapixels in all" \
     "($(calc '%.1f' "$smallest") to $(calc '%.1f' "$largest") MP each), $kind."
 echo "Wall and CPU times: the median of $rounds round(s); peak RSS: the largest process's, over all rounds."
-echo "Fastest peer / this: the fastest other tool's wall time over ours (above 1: we are ahead)."
+echo "Fastest peer / this: the fastest other tool's wall time, in its fastest mode, over ours (above 1: we are ahead)."
+echo "PSNR vs libvips: the lowest over the first $psnr_photos photos against libvips' one-process output."
+echo "Load average (1, 5, 15 minutes): $load_start at the start, $(cut -d ' ' -f 1-3 /proc/loadavg) at the end."
 echo
 for id in "${job_ids[@]}"; do print_job "$id"; done

@@ -221,10 +221,14 @@ QByteArray exifOf(const VImage& in) {
 
 }  // namespace
 
+VImage finishedPixels(VImage in, ImageMetadata* metadata) {
+    *metadata = ImageMetadata{blobOf(in, VIPS_META_ICC_NAME), exifOf(in), blobOf(in, VIPS_META_XMP_NAME)};
+    return toRgbBands(toSrgb(colourManaged(in, *metadata)));
+}
+
 ImagePtr finish(VImage in) {
-    ImageMetadata metadata{blobOf(in, VIPS_META_ICC_NAME), exifOf(in), blobOf(in, VIPS_META_XMP_NAME)};
-    in = colourManaged(in, metadata);
-    const ImagePtr image = withoutOpaqueAlpha(fromVips(toSrgb(in)));
+    ImageMetadata metadata;
+    const ImagePtr image = withoutOpaqueAlpha(fromVips(finishedPixels(in, &metadata)));
     return std::make_shared<const Image>(image->withMetadata(std::move(metadata)));
 }
 
@@ -249,15 +253,16 @@ ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn)>& decode)
     }
 }
 
+VImage openUpright(FileKind kind, const vips::VSource& source, VipsFailOn failOn) {
+    VImage in = openLazily(kind, source, failOn);
+    checkBudget(in.width(), in.height());
+    // A sequential image cannot be turned, so a turned one is decoded to memory first.
+    if (orientationOf(in) != 1) in = in.copy_memory().autorot();
+    return in;
+}
+
 ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source) {
-    return decodeAllowingDamage([&](VipsFailOn failOn) {
-        VImage in = openLazily(kind, source, failOn);
-        checkBudget(in.width(), in.height());
-        const int orientation = orientationOf(in);
-        // A sequential image cannot be turned, so a turned one is decoded to memory first.
-        if (orientation != 1) in = in.copy_memory().autorot();
-        return finish(in);
-    });
+    return decodeAllowingDamage([&](VipsFailOn failOn) { return finish(openUpright(kind, source, failOn)); });
 }
 
 ImagePtr decodeBmp(int fd) {
@@ -271,8 +276,7 @@ ImagePtr decodeBmp(int fd) {
 
 namespace {
 
-ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)>& decodeOpened,
-                FileIdentity* identity) {
+void open(const QString& path, const std::function<void(FileKind, int)>& useOpened, FileIdentity* identity) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // Looked at before opening: opening a pipe or a device can block or have effects.
@@ -290,7 +294,7 @@ ImagePtr decode(const QString& path, const std::function<ImagePtr(FileKind, int)
         if (const std::optional<DeclaredSize> declared = jpeg2000DeclaredSize(fd.get()))
             checkBudget(declared->width, declared->height);
     try {
-        return decodeOpened(kind, fd.get());
+        useOpened(kind, fd.get());
     } catch (const vips::VError& error) {
         throw Refusal{QStringLiteral("not a readable %1 file (%2)").arg(kindName(kind), vipsErrorMessage(error))};
     }
@@ -302,18 +306,27 @@ void refuse(const QString& path, const QString& reason) {
 
 }  // namespace
 
-ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened,
-                       Failure failure, FileIdentity* identity) {
+bool openChecked(const QString& path, const std::function<void(FileKind, int fd)>& useOpened, Failure failure,
+                 FileIdentity* identity) {
     // A message left by an earlier failure would otherwise be reported as this one's.
     if (failure == Failure::Logged) vips_error_clear();
     try {
-        return decode(path, decodeOpened, identity);
+        open(path, useOpened, identity);
+        return true;
     } catch (const Refusal& refusal) {
         if (failure == Failure::Logged) refuse(path, refusal.reason);
     } catch (const std::exception& error) {
         if (failure == Failure::Logged) refuse(path, QString::fromLocal8Bit(error.what()));
     }
-    return nullptr;
+    return false;
+}
+
+ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decodeOpened,
+                       Failure failure, FileIdentity* identity) {
+    ImagePtr image;
+    if (!openChecked(path, [&](FileKind kind, int fd) { image = decodeOpened(kind, fd); }, failure, identity))
+        return nullptr;
+    return image;
 }
 
 }  // namespace decoding

@@ -28,6 +28,11 @@ enum class Failure { Logged, Silent };
 ImagePtr decodeChecked(const QString& path, const std::function<ImagePtr(FileKind, int fd)>& decode,
                        Failure failure = Failure::Logged, FileIdentity* identity = nullptr);
 
+// The same checks, handing the opened file to `useOpened`; false when it was refused or
+// `useOpened` threw (a Refusal or a libvips error), with the reason logged unless Silent.
+bool openChecked(const QString& path, const std::function<void(FileKind, int fd)>& useOpened,
+                 Failure failure = Failure::Logged, FileIdentity* identity = nullptr);
+
 // The header only, through the one loader for `kind` (not BMP): no pixel is read yet.
 // `failOn` is the damage at which reading the pixels fails.
 vips::VImage openLazily(FileKind kind, const vips::VSource& source, VipsFailOn failOn);
@@ -41,6 +46,8 @@ QSize uprightSize(const vips::VImage& in, int orientation);
 // read, and marks the image damaged.
 ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn failOn)>& decode);
 
+// The image opened lazily and within the budget, turned upright (decoded to memory for that).
+vips::VImage openUpright(FileKind kind, const vips::VSource& source, VipsFailOn failOn);
 // The whole image from a source opened lazily, turned upright.
 ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source);
 // The whole BMP file, read by our own reader.
@@ -48,5 +55,8 @@ ImagePtr decodeBmp(int fd);
 // 8-bit RGB in our Image, without an alpha that hides nothing: sRGB, or the colour space of
 // an RGB profile the image then carries, with the EXIF and XMP blocks.
 ImagePtr finish(vips::VImage in);
+// finish()'s pixels, still lazy: 8-bit, 3 bands or 4 with alpha (an opaque alpha not yet
+// dropped), in sRGB or the RGB profile that `metadata` then carries with the EXIF and XMP.
+vips::VImage finishedPixels(vips::VImage in, ImageMetadata* metadata);
 
 }  // namespace decoding

@@ -1,6 +1,7 @@
 #include "platform/ImageCodec.h"
 
 #include "platform/ColourProfile.h"
+#include "platform/ImageEncoding.h"
 #include "platform/OutputMetadata.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
@@ -16,7 +17,8 @@ using vips::VImage;
 // How each type uses the compression factor (clamped to 0..1):
 //   JPEG       quality Q = round(factor x 100), at least 1 (libvips halves chroma below Q 90).
 //   JPEG 2000  the same Q, lossy; factor 1 is lossless.
-//   PNG        ignored: lossless, zlib level 6, no row filtering.
+//   PNG        ignored: lossless, zlib level 2 over the "up" row filter: on photos about twice
+//              as fast as level 6 without filtering, and smaller.
 //   TIFF       ignored: lossless, deflate.
 //   GIF        ignored: at most 256 colours picked by libvips' quantiser with its default
 //              dithering; each pixel is either fully clear or opaque.
@@ -29,7 +31,15 @@ using vips::VImage;
 // EXIF thumbnail. JPEG 2000, GIF and BMP hold none of them here: their pixels are turned
 // into sRGB, as are every type's when metadata is stripped.
 
-namespace {
+namespace encoding {
+
+bool holdsMetadata(BitmapFileType type) {
+    return type == BitmapFileType::JPEG || type == BitmapFileType::PNG || type == BitmapFileType::TIFF;
+}
+
+float clampedFactor(float compressionFactor) {
+    return std::isnan(compressionFactor) ? 0.0f : std::clamp(compressionFactor, 0.0f, 1.0f);
+}
 
 const char* typeName(BitmapFileType type) {
     switch (type) {
@@ -43,13 +53,15 @@ const char* typeName(BitmapFileType type) {
     return "an unknown type";
 }
 
+}  // namespace encoding
+
+using namespace encoding;
+
+namespace {
+
 int quality(float factor) { return std::clamp(int(std::lround(factor * 100.0f)), 1, 100); }
 
 bool keepsAlpha(BitmapFileType type) { return type != BitmapFileType::JPEG && type != BitmapFileType::BMP; }
-
-bool holdsMetadata(BitmapFileType type) {
-    return type == BitmapFileType::JPEG || type == BitmapFileType::PNG || type == BitmapFileType::TIFF;
-}
 
 void setBlob(VImage& in, const char* field, const QByteArray& bytes) {
     if (!bytes.isEmpty()) vips_image_set_blob_copy(in.get_image(), field, bytes.constData(), size_t(bytes.size()));
@@ -69,9 +81,22 @@ VImage prepared(const Image& image, BitmapFileType type) {
     return in.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
 }
 
-QByteArray encodeWithVips(const Image& image, BitmapFileType type, float factor, bool keepMetadata) {
-    VImage in = prepared(image, type);
-    if (keepMetadata) attachMetadata(in, image.metadata());
+}  // namespace
+
+QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
+                                    bool keepMetadata) {
+    // Only what is set here reaches the saver, whatever the pixels' source left on them.
+    in = in.copy(VImage::option()
+                     ->set("interpretation", VIPS_INTERPRETATION_sRGB)
+                     ->set("xres", 1.0)
+                     ->set("yres", 1.0)
+                     ->set("xoffset", 0)
+                     ->set("yoffset", 0));
+    if (gchar** fields = vips_image_get_fields(in.get_image())) {
+        for (gchar** field = fields; *field; ++field) vips_image_remove(in.get_image(), *field);
+        g_strfreev(fields);
+    }
+    if (keepMetadata) attachMetadata(in, metadata);
     vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
     switch (type) {
@@ -85,7 +110,7 @@ QByteArray encodeWithVips(const Image& image, BitmapFileType type, float factor,
             break;
         case BitmapFileType::PNG:
             suffix = ".png";
-            options->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_NONE);
+            options->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP);
             break;
         case BitmapFileType::TIFF:
             suffix = ".tif";
@@ -102,15 +127,24 @@ QByteArray encodeWithVips(const Image& image, BitmapFileType type, float factor,
     return bytes;
 }
 
-std::optional<QByteArray> encodeBmp(const Image& image) {
-    const ImagePtr opaque = image.hasAlpha() ? fromVips(prepared(image, BitmapFileType::BMP)) : nullptr;
+std::optional<QByteArray> encoding::encodeBmp(const QImage& rgb) {
     QByteArray bytes;
+    // The headers, then rows of 3 bytes a pixel padded to 4: reserved at once, so the
+    // buffer never grows by copying.
+    bytes.reserve(54 + ((qsizetype(rgb.width()) * 3 + 3) & ~qsizetype(3)) * rgb.height());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (writer.write((opaque ? *opaque : image).pixels().convertToFormat(QImage::Format_RGB888))) return bytes;
+    if (writer.write(rgb)) return bytes;
     trace::log(QStringLiteral("Cannot encode as BMP: %1").arg(writer.errorString()));
     return std::nullopt;
+}
+
+namespace {
+
+std::optional<QByteArray> encodeBmp(const Image& image) {
+    const ImagePtr opaque = image.hasAlpha() ? fromVips(prepared(image, BitmapFileType::BMP)) : nullptr;
+    return encoding::encodeBmp((opaque ? *opaque : image).pixels().convertToFormat(QImage::Format_RGB888));
 }
 
 }  // namespace
@@ -121,13 +155,13 @@ std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, f
         trace::log(QStringLiteral("Cannot encode as %1: the image is empty").arg(typeName(type)));
         return std::nullopt;
     }
-    const float factor = std::isnan(compressionFactor) ? 0.0f : std::clamp(compressionFactor, 0.0f, 1.0f);
+    const float factor = clampedFactor(compressionFactor);
     try {
         const bool keep = metadata == MetadataPolicy::Keep && holdsMetadata(type);
         // Shares the pixels when they stay as they are.
         const Image output = keep ? image : inSrgb(image);
         if (type == BitmapFileType::BMP) return encodeBmp(output);
-        return encodeWithVips(output, type, factor, keep);
+        return encodeWithVips(prepared(output, type), output.metadata(), type, factor, keep);
     } catch (const vips::VError& error) {
         trace::log(QStringLiteral("Cannot encode as %1: %2").arg(typeName(type), vipsErrorMessage(error)));
     } catch (const std::exception& error) {

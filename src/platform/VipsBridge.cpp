@@ -6,9 +6,6 @@
 
 using vips::VImage;
 
-namespace {
-
-// Brings any image to 3 or 4 uchar bands; 16-bit values are scaled down, not clipped.
 VImage toRgbBands(VImage in) {
     if (in.format() == VIPS_FORMAT_USHORT) in = in >> 8;
     if (in.format() != VIPS_FORMAT_UCHAR) in = in.cast(VIPS_FORMAT_UCHAR);
@@ -20,8 +17,6 @@ VImage toRgbBands(VImage in) {
     }
     return in;
 }
-
-}  // namespace
 
 VImage toVips(const Image& image) {
     const QImage& pixels = image.pixels();

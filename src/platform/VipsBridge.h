@@ -12,6 +12,10 @@
 vips::VImage toVips(const Image& image);
 ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
 
+// Brings any image to 3 or 4 uchar bands (4: alpha); 16-bit values are scaled down, not
+// clipped; grey becomes RGB.
+vips::VImage toRgbBands(vips::VImage in);
+
 // The error as one line for the log; clears libvips' error buffer, which otherwise keeps
 // every earlier message too.
 QString vipsErrorMessage(const vips::VError& error);

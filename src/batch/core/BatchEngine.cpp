@@ -6,6 +6,7 @@
 #include "editing/core/Transforms.h"
 #include "platform/FileServices.h"
 #include "platform/Paths.h"
+#include "platform/StreamedConversion.h"
 #include "platform/Trace.h"
 
 #include <QHash>
@@ -68,17 +69,28 @@ ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcom
 
 BatchEntryResult convertEntry(const BatchSettings& settings, const QString& source, const QString& output,
                               bool existed) {
-    Outcome failure = Outcome::Unreadable;
-    QString reason = QStringLiteral("not a readable image");
+    const MetadataPolicy policy = settings.keep_metadata ? MetadataPolicy::Keep : MetadataPolicy::Strip;
+    std::optional<QByteArray> bytes;
     bool damaged = false;
-    const ImagePtr image = entryImage(settings, source, &failure, &reason, &damaged);
-    if (!image) {
-        if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
-        return resultFor(failure, source, output, reason);
+    // At its own size a file mostly goes straight from the loader to the saver; what
+    // cannot, or fails, takes the whole-image way, which also says why.
+    if (!settings.resize) {
+        if (std::optional<StreamedFile> streamed = convertFileStreamed(source, settings.format, settings.quality, policy)) {
+            bytes = std::move(streamed->bytes);
+            damaged = streamed->damaged;
+        }
     }
-    const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality,
-                                                        settings.keep_metadata ? MetadataPolicy::Keep : MetadataPolicy::Strip);
-    if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
+    if (!bytes) {
+        Outcome failure = Outcome::Unreadable;
+        QString reason = QStringLiteral("not a readable image");
+        const ImagePtr image = entryImage(settings, source, &failure, &reason, &damaged);
+        if (!image) {
+            if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
+            return resultFor(failure, source, output, reason);
+        }
+        bytes = encodeImage(*image, settings.format, settings.quality, policy);
+        if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
+    }
     QString error;
     bool appeared = false;
     // Without overwrite nothing may be replaced, not even a file made since the check.

@@ -1,0 +1,63 @@
+#include "platform/StreamedConversion.h"
+
+#include "platform/ImageDecoding.h"
+#include "platform/ImageEncoding.h"
+
+#include <glib.h>
+#include <memory>
+
+using vips::VImage;
+using namespace decoding;
+
+namespace {
+
+// Thrown when the pixels turn out to need the whole-image path.
+struct NotStreamable {};
+
+// BMP stores its rows bottom up, so the pixels are computed once into packed RGB rows,
+// which Qt's writer then reads in place.
+QByteArray bmpOf(const VImage& pixels) {
+    size_t size = 0;
+    const std::unique_ptr<void, decltype(&g_free)> rows(pixels.write_to_memory(&size), g_free);
+    const QImage rgb(static_cast<const uchar*>(rows.get()), pixels.width(), pixels.height(),
+                     qsizetype(pixels.width()) * 3, QImage::Format_RGB888);
+    std::optional<QByteArray> bytes = encoding::encodeBmp(rgb);
+    if (!bytes) throw NotStreamable{};  // the whole-image way reports it
+    return std::move(*bytes);
+}
+
+QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn failOn, BitmapFileType type,
+                          float factor, MetadataPolicy policy) {
+    ImageMetadata metadata;
+    const VImage pixels = finishedPixels(openUpright(kind, source, failOn), &metadata);
+    const bool keep = policy == MetadataPolicy::Keep && encoding::holdsMetadata(type);
+    if (pixels.bands() != 3 || (!keep && !metadata.iccProfile.isEmpty())) throw NotStreamable{};
+    if (type == BitmapFileType::BMP) return bmpOf(pixels);
+    return encoding::encodeWithVips(pixels, metadata, type, factor, keep);
+}
+
+}  // namespace
+
+std::optional<StreamedFile> convertFileStreamed(const QString& path, BitmapFileType type, float compressionFactor,
+                                                MetadataPolicy metadata) {
+    const float factor = encoding::clampedFactor(compressionFactor);
+    std::optional<StreamedFile> converted;
+    const auto convert = [&](FileKind kind, int fd) {
+        if (kind == FileKind::Bmp) return;
+        // Each attempt reads the file again from the start through our own descriptor.
+        const vips::VSource source = vips::VSource::new_from_descriptor(fd);
+        try {
+            converted = StreamedFile{encodeStreamed(kind, source, VIPS_FAIL_ON_ERROR, type, factor, metadata)};
+        } catch (const vips::VError&) {
+            // As the decoder does: a cut-off or corrupt file gives what it holds, marked.
+            vips_error_clear();
+            converted = StreamedFile{encodeStreamed(kind, source, VIPS_FAIL_ON_NONE, type, factor, metadata), true};
+        }
+    };
+    try {
+        if (!openChecked(path, convert, Failure::Silent)) return std::nullopt;
+    } catch (const NotStreamable&) {
+        return std::nullopt;
+    }
+    return converted;
+}
