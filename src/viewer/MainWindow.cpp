@@ -1,15 +1,15 @@
 #include "viewer/MainWindow.h"
 
 #include "batch/BatchWindow.h"
-#include "platform/Paths.h"
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
+#include "platform/Paths.h"
 #include "viewer/AppController.h"
 #include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
 #include "viewer/ImageInfoPanel.h"
-#include "viewer/ImageTrash.h"
 #include "viewer/ImageScrollView.h"
+#include "viewer/ImageTrash.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
 #include "viewer/ToolbarItems.h"
@@ -19,9 +19,8 @@
 #include "viewer/ZoomController.h"
 
 #include <QAction>
-#include <algorithm>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QHBoxLayout>
@@ -29,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
