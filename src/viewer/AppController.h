@@ -81,8 +81,8 @@ public:
     // The dialogs and messages that wait for the user, replaceable so that tests can answer.
     // The open dialog returns the chosen paths (empty when cancelled). It starts in
     // openPanelFolder(): the folder of the image shown, else the one last opened from.
-    QString openPanelFolder() const;
     std::function<QStringList()> runOpenPanel;
+    QString openPanelFolder() const;
     // The save dialog, with the save view in it, started in `folder` with `name` proposed;
     // returns the chosen path, empty when cancelled.
     std::function<QString(const QString& folder, const QString& name)> runSavePanel;

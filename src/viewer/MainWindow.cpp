@@ -1,16 +1,16 @@
 #include "viewer/MainWindow.h"
 
 #include "batch/BatchWindow.h"
-#include "platform/Paths.h"
 #include "dialogs/ResizeWindow.h"
 #include "editing/SaveView.h"
+#include "platform/Paths.h"
 #include "platform/ThumbnailCache.h"
 #include "viewer/AppController.h"
 #include "viewer/EditSession.h"
 #include "viewer/HelpMenu.h"
 #include "viewer/ImageInfoPanel.h"
-#include "viewer/ImageTrash.h"
 #include "viewer/ImageScrollView.h"
+#include "viewer/ImageTrash.h"
 #include "viewer/MiImagen.h"
 #include "viewer/StatusBar.h"
 #include "viewer/ThumbnailView.h"
@@ -21,9 +21,8 @@
 #include "viewer/ZoomController.h"
 
 #include <QAction>
-#include <algorithm>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QHBoxLayout>
@@ -31,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 

@@ -81,9 +81,9 @@ void MiImagen::drawImage(QPainter& painter, const QRect&) {
 
     const QRectF target(p.tx, p.ty, p.k * float(image_->size().width()), p.k * float(image_->size().height()));
     if ((target.size() * devicePixelRatioF()).toSize().isEmpty()) return;
-    // Enlarged, the pixels are interpolated up to twice their size and drawn as sharp
-    // squares from there on; only the exposed part is converted and scaled.
-    const bool sharpPixels = !proportional && p.k * devicePixelRatioF() >= 2.0;
+    // Zoomed in, the pixels are interpolated below 200 % and drawn as sharp squares from
+    // there on; only the exposed part is converted and scaled.
+    const bool sharpPixels = !proportional && p.k >= 2.0f;
     const QSize copySize = copySizeFor(*image_);
     if (copySize.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, !sharpPixels);
