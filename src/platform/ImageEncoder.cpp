@@ -3,6 +3,7 @@
 #include "platform/ColourProfile.h"
 #include "platform/ImageEncoding.h"
 #include "platform/OutputMetadata.h"
+#include "platform/TiffExif.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
@@ -10,6 +11,7 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <glib.h>
 
 using vips::VImage;
@@ -26,10 +28,11 @@ using vips::VImage;
 // JPEG and BMP have no alpha, so transparent images are flattened onto white first.
 //
 // Metadata, when kept: JPEG, PNG and TIFF get the ICC profile with the pixels as they are,
-// and the XMP packet and (JPEG and PNG: libvips 8.14 writes none into TIFF) the EXIF block,
-// with the orientation 1 (the pixels are upright), the output's pixel dimensions and no
-// EXIF thumbnail. JPEG 2000, GIF and BMP hold none of them here: their pixels are turned
-// into sRGB, as are every type's when metadata is stripped.
+// the XMP packet and the EXIF block, with the orientation 1 (the pixels are upright), the
+// output's pixel dimensions and no EXIF thumbnail. libvips 8.14 writes no EXIF into TIFF,
+// so libtiff adds it to the file libvips wrote, as EXIF and GPS IFDs (see TiffExif.h).
+// JPEG 2000, GIF and BMP hold none of them here: their pixels are turned into sRGB, as are
+// every type's when metadata is stripped.
 
 namespace encoding {
 
@@ -67,11 +70,22 @@ void setBlob(VImage& in, const char* field, const QByteArray& bytes) {
     if (!bytes.isEmpty()) vips_image_set_blob_copy(in.get_image(), field, bytes.constData(), size_t(bytes.size()));
 }
 
-void attachMetadata(VImage& in, const ImageMetadata& metadata) {
+void attachMetadata(VImage& in, const ImageMetadata& metadata, const QByteArray& exif) {
     setBlob(in, VIPS_META_ICC_NAME, metadata.iccProfile);
-    setBlob(in, VIPS_META_EXIF_NAME, exifForOutput(metadata.exif, QSize(in.width(), in.height())));
+    setBlob(in, VIPS_META_EXIF_NAME, exif);
     setBlob(in, VIPS_META_XMP_NAME, xmpForOutput(metadata.xmp));
     in.set(VIPS_META_ORIENTATION, 1);
+}
+
+// libvips' TIFF saver writes no EXIF: libtiff adds it afterwards. Should that fail, the
+// picture is still worth more than its EXIF.
+QByteArray withExif(const QByteArray& tiff, const QByteArray& exif) {
+    try {
+        return tiffWithExif(tiff, exif);
+    } catch (const std::runtime_error& error) {
+        trace::log(QStringLiteral("TIFF written without its EXIF: %1").arg(QString::fromLocal8Bit(error.what())));
+        return tiff;
+    }
 }
 
 // The image as the saver should see it: opaque on white when the type has no alpha.
@@ -96,7 +110,8 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
         for (gchar** field = fields; *field; ++field) vips_image_remove(in.get_image(), *field);
         g_strfreev(fields);
     }
-    if (keepMetadata) attachMetadata(in, metadata);
+    const QByteArray exif = keepMetadata ? exifForOutput(metadata.exif, QSize(in.width(), in.height())) : QByteArray();
+    if (keepMetadata) attachMetadata(in, metadata, exif);
     vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
     switch (type) {
@@ -124,6 +139,7 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
     in.write_to_buffer(suffix, &data, &size, options);
     QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
     g_free(data);
+    if (type == BitmapFileType::TIFF && !exif.isEmpty()) return withExif(bytes, exif);
     return bytes;
 }
 

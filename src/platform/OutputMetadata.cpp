@@ -1,28 +1,12 @@
 #include "platform/OutputMetadata.h"
 
+#include "platform/ExifParsing.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <cstdlib>
-#include <libexif/exif-data.h>
-#include <memory>
 
 namespace {
-
-struct ExifDataRelease {
-    void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-using ExifDataPtr = std::unique_ptr<ExifData, ExifDataRelease>;
-
-// Read as it is: no tag dropped as unknown, nothing added or "fixed".
-ExifDataPtr parsed(const QByteArray& exif) {
-    ExifDataPtr data(exif_data_new());
-    if (!data) return nullptr;
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(exif.constData()), unsigned(exif.size()));
-    if (!data->ifd[EXIF_IFD_0]->count && !data->ifd[EXIF_IFD_EXIF]->count) return nullptr;
-    return data;
-}
 
 // Sets `tag` of `ifd` to `value`, in a new entry of the tag's standard format.
 void setNumber(ExifData* data, ExifIfd ifd, ExifTag tag, quint32 value) {
@@ -48,9 +32,19 @@ void dropThumbnail(ExifData* data) {
 
 }  // namespace
 
+ExifDataPtr parsedExif(const QByteArray& exif) {
+    ExifDataPtr data(exif_data_new());
+    if (!data) return nullptr;
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(exif.constData()), unsigned(exif.size()));
+    if (!data->ifd[EXIF_IFD_0]->count && !data->ifd[EXIF_IFD_EXIF]->count) return nullptr;
+    return data;
+}
+
 QByteArray exifForOutput(const QByteArray& exif, QSize pixels) {
     if (exif.isEmpty()) return {};
-    const ExifDataPtr data = parsed(exif);
+    const ExifDataPtr data = parsedExif(exif);
     if (!data) return {};
     setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION, 1);
     setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, quint32(pixels.width()));

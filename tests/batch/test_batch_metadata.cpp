@@ -10,6 +10,7 @@ namespace {
 
 struct Conversion {
     const char* label;
+    BitmapFileType format;
     bool resize;
     bool keepMetadata;
 };
@@ -28,7 +29,7 @@ TEST_P(BatchPhotoMetadata, KeepsTheDateAndCameraUprightOrNothingWhenStripped) {
     BatchSettings settings;
     settings.outdir = folder.file("out");
     settings.convert = true;
-    settings.format = BitmapFileType::JPEG;
+    settings.format = GetParam().format;
     settings.quality = 0.9f;
     settings.resize = GetParam().resize;
     settings.resize_mode = 1;
@@ -61,9 +62,12 @@ TEST_P(BatchPhotoMetadata, KeepsTheDateAndCameraUprightOrNothingWhenStripped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, BatchPhotoMetadata,
-                         ::testing::Values(Conversion{"Converted", false, true}, Conversion{"Resized", true, true},
-                                           Conversion{"Stripped", false, false},
-                                           Conversion{"ResizedAndStripped", true, false}),
+                         ::testing::Values(Conversion{"Converted", BitmapFileType::JPEG, false, true},
+                                           Conversion{"Resized", BitmapFileType::JPEG, true, true},
+                                           Conversion{"Stripped", BitmapFileType::JPEG, false, false},
+                                           Conversion{"ResizedAndStripped", BitmapFileType::JPEG, true, false},
+                                           Conversion{"ResizedToTiff", BitmapFileType::TIFF, true, true},
+                                           Conversion{"StrippedToTiff", BitmapFileType::TIFF, false, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Save keeps a photo's date, camera and colour profile, upright; Output/KeepMetadata off
-// writes none.
+// Save keeps a photo's date, camera and colour profile, upright, in JPEG and TIFF;
+// Output/KeepMetadata off writes none.
 #include "editing/core/Transforms.h"
 #include "platform/ImageCodec.h"
 #include "platform/Settings.h"
@@ -26,10 +26,13 @@ protected:
         settings::setKeepMetadata(true);
         ViewerFixture::TearDown();
     }
-    QString savedAsJpeg(const QString& name) {
+    // Saved with the format popup at `format` ("JPG", "TIFF").
+    QString savedAs(const QString& name, const QString& format) {
         const QString path = temp.file(name);
-        controller->runSavePanel = [this, path](const QString&, const QString&) {
-            controller->save_format->setCurrentIndex(0);
+        const int index = controller->save_format->findText(format);
+        EXPECT_GE(index, 0);
+        controller->runSavePanel = [this, path, index](const QString&, const QString&) {
+            controller->save_format->setCurrentIndex(index);
             return path;
         };
         controller->save();
@@ -46,24 +49,30 @@ TEST_F(SaveMetadata, KeepsDateCameraAndProfileWithOrientation1AfterEdits) {
             controller->rotate_r();
             controller->grayscale();
         }
-        const QString path = savedAsJpeg(QString("saved-%1.jpg").arg(upright.width()));
-        EXPECT_EQ(decodeImageFile(path)->pixels().size(), upright);
-        const photo::Carried carried = photo::carriedBy(path);
-        EXPECT_EQ(carried.camera, photo::kCamera);
-        EXPECT_EQ(carried.dateTaken, photo::kDateTaken);
-        EXPECT_EQ(carried.orientation, 1);
-        EXPECT_EQ(carried.exifPixels, upright);
-        EXPECT_EQ(carried.profile, photo::displayP3Profile());
+        for (const QString format : {"JPG", "TIFF"}) {
+            SCOPED_TRACE(format.toStdString());
+            const QString path = savedAs(QString("saved-%1.%2").arg(upright.width()).arg(format.toLower()), format);
+            EXPECT_EQ(decodeImageFile(path)->pixels().size(), upright);
+            const photo::Carried carried = photo::carriedBy(path);
+            EXPECT_EQ(carried.camera, photo::kCamera);
+            EXPECT_EQ(carried.dateTaken, photo::kDateTaken);
+            EXPECT_EQ(carried.orientation, 1);
+            EXPECT_EQ(carried.exifPixels, upright);
+            EXPECT_EQ(carried.profile, photo::displayP3Profile());
+        }
     }
 }
 
 TEST_F(SaveMetadata, WritesNoneWhenTheSettingSaysSo) {
     settings::setKeepMetadata(false);
-    const photo::Carried carried = photo::carriedBy(savedAsJpeg("plain.jpg"));
-    ASSERT_TRUE(carried.readable);
-    EXPECT_FALSE(carried.hasExif);
-    EXPECT_FALSE(carried.hasXmp);
-    EXPECT_TRUE(carried.profile.isEmpty());
+    for (const QString format : {"JPG", "TIFF"}) {
+        SCOPED_TRACE(format.toStdString());
+        const photo::Carried carried = photo::carriedBy(savedAs("plain." + format.toLower(), format));
+        ASSERT_TRUE(carried.readable);
+        EXPECT_FALSE(carried.hasExif);
+        EXPECT_FALSE(carried.hasXmp);
+        EXPECT_TRUE(carried.profile.isEmpty());
+    }
 }
 
 }  // namespace

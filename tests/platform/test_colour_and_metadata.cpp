@@ -218,7 +218,6 @@ TEST(PhotoMetadata, TravelsToEveryOutputThatHoldsItUprightAndWithoutThumbnail) {
     const ImagePtr image = decoded(sidewaysPhoto(folder));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels().size(), QSize(20, 30));
-    // libvips 8.14 writes no EXIF into TIFF; the profile and XMP it does.
     for (const BitmapFileType type : {BitmapFileType::JPEG, BitmapFileType::PNG, BitmapFileType::TIFF}) {
         SCOPED_TRACE(int(type));
         const QString path = written(folder, QString("out-%1").arg(int(type)), *image, type);
@@ -228,7 +227,6 @@ TEST(PhotoMetadata, TravelsToEveryOutputThatHoldsItUprightAndWithoutThumbnail) {
         EXPECT_TRUE(carried.xmp.contains("tiff:Orientation=\"1\""));
         // Read again, it is not turned a second time.
         EXPECT_EQ(decoded(path)->pixels().size(), QSize(20, 30));
-        if (type == BitmapFileType::TIFF) continue;
         ASSERT_TRUE(carried.hasExif);
         EXPECT_EQ(carried.camera, photo::kCamera);
         EXPECT_EQ(carried.dateTaken, photo::kDateTaken);

@@ -167,11 +167,23 @@ Carried carriedBy(const QString& path) {
         carried.xmp = blobOf(image, VIPS_META_XMP_NAME);
         carried.hasXmp = !carried.xmp.isEmpty();
         QByteArray exif = blobOf(image, VIPS_META_EXIF_NAME);
+        // libvips 8.14 reads no EXIF from TIFF. A TIFF file is laid out as an EXIF block
+        // is, so libexif reads its main IFD and the EXIF and GPS IFDs it points at (small
+        // files only: libexif reads the first 64 KiB).
+        const bool tiff = exif.isEmpty() && image.get_string("vips-loader") == std::string("tiffload");
+        if (tiff) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) exif = file.readAll();
+        }
         // PNG's eXIf chunk holds the block without its "Exif" header.
         if (!exif.isEmpty() && !exif.startsWith(QByteArray("Exif\0\0", 6))) exif.prepend(QByteArray("Exif\0\0", 6));
-        carried.hasExif = !exif.isEmpty();
-        if (!carried.hasExif) return carried;
-        ExifData* data = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(exif.constData()), unsigned(exif.size()));
+        if (exif.isEmpty()) return carried;
+        // Read as it is: libexif adds no tag the specification asks for.
+        ExifData* data = exif_data_new();
+        exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_load_data(data, reinterpret_cast<const unsigned char*>(exif.constData()), unsigned(exif.size()));
+        // Every TIFF has a main IFD; its EXIF is the EXIF IFD or the camera's name.
+        carried.hasExif = !tiff || data->ifd[EXIF_IFD_EXIF]->count > 0 || exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_MAKE);
         carried.orientation = numberOf(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
         carried.camera = asciiOf(data, EXIF_IFD_0, EXIF_TAG_MAKE);
         carried.dateTaken = asciiOf(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
