@@ -28,8 +28,9 @@ using vips::VImage;
 // Metadata, when kept: JPEG, PNG and TIFF get the ICC profile with the pixels as they are,
 // the XMP packet and the EXIF block, with the orientation 1 (the pixels are upright), the
 // output's pixel dimensions and no EXIF thumbnail. libvips 8.14 writes no EXIF into TIFF,
-// so libtiff adds it to the file libvips wrote, as EXIF and GPS IFDs (see TiffExif.h). JPEG 2000, GIF and BMP hold none of them here: their pixels are turned
-// into sRGB, as are every type's when metadata is stripped.
+// so libtiff adds it to the file libvips wrote, as EXIF and GPS IFDs (see TiffExif.h).
+// JPEG 2000, GIF and BMP hold none of them here: their pixels are turned into sRGB, as are
+// every type's when metadata is stripped.
 
 namespace {
 
