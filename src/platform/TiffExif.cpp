@@ -202,6 +202,8 @@ QByteArray tiffWithExif(const QByteArray& tiffBytes, const QByteArray& exif) {
     const ExifByteOrder order = exif_data_get_byte_order(data.get());
     MemoryFile file;
     file.bytes = tiffBytes;
+    // One copy, with room for the new directories and the main IFD's values written again.
+    file.bytes.reserve(tiffBytes.size() + 2 * exif.size() + 65536);
     {
         const TiffPtr tiff = openForUpdate(file);
         if (!tiff) fail(file, "cannot read the TIFF");

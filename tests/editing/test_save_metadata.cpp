@@ -29,9 +29,9 @@ protected:
     // Saved with the format popup at `format` ("JPG", "TIFF").
     QString savedAs(const QString& name, const QString& format) {
         const QString path = temp.file(name);
-        const int index = controller->save_format->findText(format);
-        EXPECT_GE(index, 0);
-        controller->runSavePanel = [this, path, index](const QString&, const QString&) {
+        controller->runSavePanel = [this, path, format](const QString&, const QString&) {
+            const int index = controller->save_format->findText(format);
+            EXPECT_GE(index, 0);
             controller->save_format->setCurrentIndex(index);
             return path;
         };
