@@ -132,21 +132,21 @@ command -v gm >/dev/null && installed[graphicsmagick]=1 && installed[graphicsmag
 is_peer() { [[ $1 != pelmora_* ]]; }
 
 # Encoder settings as close to ours as each tool allows: JPEG and JPEG 2000 at quality 75;
-# PNG at zlib level 6 without row filtering (ImageMagick's and GraphicsMagick's PNG quality
-# 60 means exactly that: tens = zlib level, units = filter, 0 = none); TIFF with deflate;
+# PNG at zlib level 2 over the "up" row filter (ImageMagick's and GraphicsMagick's PNG quality
+# 22 means exactly that: tens = zlib level, units = filter, 2 = up); TIFF with deflate;
 # BMP at 24 bits per pixel (libvips has no BMP writer of its own: `vips copy` writes it through
 # its ImageMagick saver); GIF with each tool's own 256-colour quantiser.
 vips_options() {
     case $1 in
         jpg | jp2) echo "[Q=75]" ;;
-        png) echo "[compression=6,filter=none]" ;;
+        png) echo "[compression=2,filter=up]" ;;
         tif) echo "[compression=deflate]" ;;
     esac
 }
 magick_options() {
     case $1 in
         jpg | jp2) echo " -quality 75" ;;
-        png) echo " -quality 60" ;;
+        png) echo " -quality 22" ;;
         tif) echo " -compress zip" ;;
         bmp) echo " -type TrueColor" ;;
     esac
