@@ -50,9 +50,13 @@ QByteArray exifForOutput(const QByteArray& exif, QSize pixels) {
     setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, quint32(pixels.width()));
     setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, quint32(pixels.height()));
     dropThumbnail(data.get());
+    return savedExif(data.get());
+}
+
+QByteArray savedExif(ExifData* data) {
     unsigned char* bytes = nullptr;
     unsigned size = 0;
-    exif_data_save_data(data.get(), &bytes, &size);
+    exif_data_save_data(data, &bytes, &size);
     QByteArray result(reinterpret_cast<const char*>(bytes), qsizetype(size));
     std::free(bytes);
     return result;

@@ -88,13 +88,8 @@ QByteArray photoExif(ExifByteOrder order) {
     ExifData* data = exif_data_new();
     exif_data_set_byte_order(data, order);
     for (const Tag& tag : photoTags()) add(data, tag);
-    unsigned char* bytes = nullptr;
-    unsigned size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    QByteArray block(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    std::free(bytes);
-    exif_data_unref(data);
-    return block;
+    const ExifDataPtr owned(data);
+    return savedExif(data);
 }
 
 // What libvips writes for a 300 x 200 photo with transparency: two strips, deflated.

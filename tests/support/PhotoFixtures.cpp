@@ -1,5 +1,7 @@
 #include "support/PhotoFixtures.h"
 
+#include "platform/ExifParsing.h"
+
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
@@ -96,13 +98,8 @@ QByteArray exifBlock(int orientation) {
     std::memcpy(data->data, thumbnail, sizeof thumbnail);
     data->size = sizeof thumbnail;
     addShort(data, EXIF_IFD_1, EXIF_TAG_COMPRESSION, 6);
-    unsigned char* bytes = nullptr;
-    unsigned size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    QByteArray block(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    std::free(bytes);
-    exif_data_unref(data);
-    return block;
+    const ExifDataPtr owned(data);
+    return savedExif(data);
 }
 
 QByteArray shootingExifBlock() {
@@ -120,13 +117,8 @@ QByteArray shootingExifBlock() {
     addRationals(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LATITUDE), {{52, 1}, {22, 1}, {1234, 100}});
     addAscii(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LONGITUDE_REF), "E");
     addRationals(data, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LONGITUDE), {{4, 1}, {53, 1}, {42, 1}});
-    unsigned char* bytes = nullptr;
-    unsigned size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    QByteArray block(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    std::free(bytes);
-    exif_data_unref(data);
-    return block;
+    const ExifDataPtr owned(data);
+    return savedExif(data);
 }
 
 QByteArray xmpPacket(int orientation) {

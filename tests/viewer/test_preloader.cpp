@@ -37,6 +37,28 @@ private:
     QStringList paths_;
 };
 
+// The recording decoder, whose first decode says it has started and then waits until it is
+// released: a decode caught under way.
+class HeldFirstDecode {
+public:
+    Preloader::Decoder decoder() {
+        return [this, record = recording.decoder()](const QString& path) {
+            if (recording.paths().isEmpty()) {
+                started_.set_value();
+                released_.wait();
+            }
+            return record(path);
+        };
+    }
+    void waitUntilStarted() { started_.get_future().wait(); }
+    void release() { release_.set_value(); }
+    RecordingDecoder recording;
+
+private:
+    std::promise<void> started_, release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+};
+
 }  // namespace
 
 class PreloaderTest : public ::testing::Test {
@@ -196,23 +218,14 @@ TEST_F(PreloaderTest, MakesTheDisplayCopyWithTheDecode) {
 // starting a second one, and a queued decode it needs is left to the caller.
 TEST_F(PreloaderTest, WaitsForADecodeUnderWayAndNeverDecodesTwice) {
     const QString a = png("a.png"), b = png("b.png");
-    std::promise<void> started, release;
-    std::shared_future<void> released = release.get_future().share();
-    RecordingDecoder recording;
-    const Preloader::Decoder record = recording.decoder();
-    Preloader preloader(kPlenty, [&](const QString& path) {
-        if (recording.paths().isEmpty()) {
-            started.set_value();
-            released.wait();
-        }
-        return record(path);
-    });
+    HeldFirstDecode held;
+    Preloader preloader(kPlenty, held.decoder());
     preloader.preloadAround(QString(), {a, b}, {});
-    started.get_future().wait();
+    held.waitUntilStarted();
     // Released a little after take() has begun waiting: the decode takes that long.
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.set_value();
+        held.release();
     });
     const std::optional<Preloaded> kept = preloader.take(a);
     releaser.join();
@@ -221,27 +234,18 @@ TEST_F(PreloaderTest, WaitsForADecodeUnderWayAndNeverDecodesTwice) {
     // Queued still (left to the caller, never decoded) or being decoded (waited for).
     const bool handedOut = preloader.take(b).has_value();
     preloader.waitUntilIdle();
-    EXPECT_EQ(recording.paths(), handedOut ? QStringList({"a.png", "b.png"}) : QStringList({"a.png"}));
+    EXPECT_EQ(held.recording.paths(), handedOut ? QStringList({"a.png", "b.png"}) : QStringList({"a.png"}));
 }
 
 TEST_F(PreloaderTest, ClearingDropsTheDecodeUnderWayAndThoseQueued) {
     const QString a = png("a.png"), b = png("b.png");
-    std::promise<void> started, release;
-    std::shared_future<void> released = release.get_future().share();
-    RecordingDecoder recording;
-    const Preloader::Decoder record = recording.decoder();
-    Preloader preloader(kPlenty, [&](const QString& path) {
-        if (recording.paths().isEmpty()) {
-            started.set_value();
-            released.wait();
-        }
-        return record(path);
-    });
+    HeldFirstDecode held;
+    Preloader preloader(kPlenty, held.decoder());
     preloader.preloadAround(QString(), {a, b}, {});
-    started.get_future().wait();
+    held.waitUntilStarted();
     preloader.clear();
-    release.set_value();
+    held.release();
     preloader.waitUntilIdle();
     EXPECT_TRUE(preloader.keptPaths().isEmpty());
-    EXPECT_EQ(recording.paths(), QStringList({"a.png"}));
+    EXPECT_EQ(held.recording.paths(), QStringList({"a.png"}));
 }
