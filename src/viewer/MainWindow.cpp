@@ -95,6 +95,12 @@ MainWindow::MainWindow(AppController& controller)
     connect(info_panel_, &QDockWidget::visibilityChanged, this, &MainWindow::updateInfoPanel);
 }
 
+MainWindow::~MainWindow() {
+    // QWidget's destructor hides the docked panel, whose signal would then reach a window
+    // that is no longer one.
+    info_panel_->disconnect(this);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     updateToolbarItems();
     QMainWindow::showEvent(event);

@@ -29,6 +29,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(AppController& controller);
+    ~MainWindow() override;
 
     // The menu command with this name ("open", "siguiente", ...), or null.
     QAction* action(const QString& name) const { return actions_.value(name); }
