@@ -181,6 +181,8 @@ bool setTag(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
 uint64_t writeDirectory(TIFF* tiff, const MemoryFile& file, const ExifContent& content, ExifByteOrder order,
                         int (*create)(TIFF*)) {
     if (!content.count) return 0;
+    // libtiff 4.5 starts a custom directory over the current one without freeing its values.
+    TIFFFreeDirectory(tiff);
     if (create(tiff) != 0) fail(file, "cannot start an EXIF directory");
     bool any = false;
     for (unsigned i = 0; i < content.count; ++i) any = setTag(tiff, *content.entries[i], order) || any;
