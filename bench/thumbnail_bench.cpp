@@ -37,17 +37,25 @@ bool screenDone(const ThumbnailGrid& grid) {
     return true;
 }
 
+// The viewer's window, 1280 x 800, showing the folder's first image.
+struct OpenedFolder {
+    AppController controller;
+    MainWindow window{controller};
+    OpenedFolder(const QString& folder, const QString& first) {
+        controller.awakeFromNib();
+        window.resize(1280, 800);
+        window.show();
+        controller.openfile(folder + "/" + first);
+    }
+    ThumbnailView& thumbnails() { return *window.thumbnails(); }
+};
+
 // Opens the folder's first image, then the grid, and waits for the thumbnails as the
 // window's event loop receives them.
 Fill fill(const QString& folder, const QString& first) {
-    AppController controller;
-    MainWindow window(controller);
-    controller.awakeFromNib();
-    window.resize(1280, 800);
-    window.show();
-    controller.openfile(folder + "/" + first);
+    OpenedFolder opened(folder, first);
     QApplication::processEvents();
-    ThumbnailView& view = *window.thumbnails();
+    ThumbnailView& view = opened.thumbnails();
     const ThumbnailGrid& grid = *view.grid();
     QElapsedTimer timer;
     timer.start();
@@ -86,13 +94,8 @@ double threadCpuMilliseconds() {
 
 // Scrolls the full grid from top to bottom in wheel-sized steps, timing each repaint.
 Frames scroll(const QString& folder, const QString& first) {
-    AppController controller;
-    MainWindow window(controller);
-    controller.awakeFromNib();
-    window.resize(1280, 800);
-    window.show();
-    controller.openfile(folder + "/" + first);
-    ThumbnailView& view = *window.thumbnails();
+    OpenedFolder opened(folder, first);
+    ThumbnailView& view = opened.thumbnails();
     view.show();
     if (view.model()->doneCount() < view.model()->rowCount()) {
         QEventLoop loop;

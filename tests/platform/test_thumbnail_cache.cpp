@@ -50,7 +50,7 @@ TEST(ThumbnailNames, UrisAreEscapedAsGlibEscapesThemAndNamedByTheirMd5) {
         {"/x/!$&'()*+,-.:=@_~.png", "file:///x/!$&'()*+,-.:=@_~.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(ThumbnailCache::uriFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.uri));
-    // The example of the thumbnail specification.
+    // The worked example of the freedesktop thumbnail standard.
     EXPECT_EQ(ThumbnailCache::thumbnailName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
 }
 

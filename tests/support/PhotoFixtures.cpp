@@ -170,7 +170,7 @@ Carried carriedBy(const QString& path) {
         // PNG's eXIf chunk holds the block without its "Exif" header.
         if (!exif.isEmpty() && !exif.startsWith(QByteArray("Exif\0\0", 6))) exif.prepend(QByteArray("Exif\0\0", 6));
         if (exif.isEmpty()) return carried;
-        // Read as it is: libexif adds no tag the specification asks for.
+        // Read as it is: libexif adds none of the tags EXIF requires.
         ExifData* data = exif_data_new();
         exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
         exif_data_load_data(data, reinterpret_cast<const unsigned char*>(exif.constData()), unsigned(exif.size()));

@@ -13,26 +13,19 @@ void EditHistory::edited(ImagePtr before) {
     keepWithinLimit();
 }
 
-ImagePtr EditHistory::undo(ImagePtr current) {
-    if (undo_.empty()) return {};
-    ImagePtr previous = std::move(undo_.back());
-    undo_.pop_back();
-    bytes_ += costOf(current) - costOf(previous);
-    redo_.push_back(std::move(current));
-    --position_;
-    keepWithinLimit();
-    return previous;
-}
+ImagePtr EditHistory::undo(ImagePtr current) { return step(undo_, redo_, std::move(current), -1); }
 
-ImagePtr EditHistory::redo(ImagePtr current) {
-    if (redo_.empty()) return {};
-    ImagePtr next = std::move(redo_.back());
-    redo_.pop_back();
-    bytes_ += costOf(current) - costOf(next);
-    undo_.push_back(std::move(current));
-    ++position_;
+ImagePtr EditHistory::redo(ImagePtr current) { return step(redo_, undo_, std::move(current), +1); }
+
+ImagePtr EditHistory::step(std::deque<ImagePtr>& from, std::deque<ImagePtr>& to, ImagePtr current, int direction) {
+    if (from.empty()) return {};
+    ImagePtr image = std::move(from.back());
+    from.pop_back();
+    bytes_ += costOf(current) - costOf(image);
+    to.push_back(std::move(current));
+    position_ += direction;
     keepWithinLimit();
-    return next;
+    return image;
 }
 
 void EditHistory::clear() {

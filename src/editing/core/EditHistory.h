@@ -30,6 +30,9 @@ public:
     static qint64 costOf(const ImagePtr& image);
 
 private:
+    // Takes the image at the back of `from` for `current`, which goes to the back of `to`;
+    // `direction` moves the position in the history (-1 back, +1 on).
+    ImagePtr step(std::deque<ImagePtr>& from, std::deque<ImagePtr>& to, ImagePtr current, int direction);
     void keepWithinLimit();
 
     qint64 limit_;
