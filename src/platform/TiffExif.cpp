@@ -181,7 +181,11 @@ bool setTag(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
 uint64_t writeDirectory(TIFF* tiff, const MemoryFile& file, const ExifContent& content, ExifByteOrder order,
                         int (*create)(TIFF*)) {
     if (!content.count) return 0;
-    // libtiff 4.5 starts a custom directory over the current one without freeing its values.
+    // libtiff 4.5 starts a custom directory over the current one without freeing its values
+    // or its codec's state. Going back to no compression has libtiff free that state.
+    uint16_t compression = COMPRESSION_NONE;
+    if (TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression) && compression != COMPRESSION_NONE)
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFFreeDirectory(tiff);
     if (create(tiff) != 0) fail(file, "cannot start an EXIF directory");
     bool any = false;
