@@ -21,6 +21,7 @@ public:
         QString uri;
         qint64 modified = 0;  // seconds since the epoch
         qint64 size = 0;      // bytes
+        bool operator==(const Source&) const = default;
     };
 
     // `root` is the thumbnails folder itself; `application` names the failure folder.

@@ -2,6 +2,7 @@
 
 #include "platform/PixelMemory.h"
 
+#include <cstring>
 #include <glib.h>
 
 using vips::VImage;
@@ -27,6 +28,29 @@ VImage toVips(const Image& image) {
     return image.hasAlpha() ? wrapped : wrapped.extract_band(0, VImage::option()->set("n", 3));
 }
 
+namespace {
+
+// Outputs up to this many pixels (a 512 x 512 thumbnail) are computed on the calling thread.
+constexpr qint64 kSmallOutputPixels = 512 * 512;
+
+// Computes all of `in` (4 uchar bands) on the calling thread into `pixels`. For a small
+// output, libvips' workers would mostly wait on the one reading the file, and where the
+// caller is one of several workers already filling the cores they only crowd them.
+void computeHere(const VImage& in, QImage& pixels) {
+    VipsRegion* region = vips_region_new(in.get_image());
+    const VipsRect all{0, 0, in.width(), in.height()};
+    const int failed = vips_region_prepare(region, &all);
+    if (!failed) {
+        const size_t lineBytes = size_t(in.width()) * 4;
+        for (int y = 0; y < in.height(); ++y)
+            std::memcpy(pixels.scanLine(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
+    }
+    g_object_unref(region);
+    if (failed) throw vips::VError();
+}
+
+}  // namespace
+
 ImagePtr fromVips(VImage in, QSizeF nominalSize) {
     in = toRgbBands(in);
     const bool alpha = in.bands() == 4;
@@ -34,8 +58,11 @@ ImagePtr fromVips(VImage in, QSizeF nominalSize) {
     // own buffer, one in huge pages: a fresh large buffer is otherwise slow to fill.
     if (!alpha) in = in.bandjoin_const({255});
     QImage pixels = newPackedImage(in.width(), in.height(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    in.write(VImage::new_from_memory(pixels.bits(), size_t(pixels.sizeInBytes()), in.width(), in.height(), 4,
-                                     VIPS_FORMAT_UCHAR));
+    if (qint64(in.width()) * in.height() <= kSmallOutputPixels)
+        computeHere(in, pixels);
+    else
+        in.write(VImage::new_from_memory(pixels.bits(), size_t(pixels.sizeInBytes()), in.width(), in.height(), 4,
+                                         VIPS_FORMAT_UCHAR));
     return std::make_shared<const Image>(std::move(pixels), nominalSize);
 }
 

@@ -8,7 +8,8 @@
 // Moves pixels between our Image and libvips. toVips() wraps the image's memory without
 // copying: the VImage must not outlive `image`; it has 4 bands when the image has alpha,
 // else 3 (the padding byte left out). fromVips() computes `in` fully and
-// takes its pixels (uchar, 3 or 4 bands expected; 1 or 2 bands are widened to RGB).
+// takes its pixels (uchar, 3 or 4 bands expected; 1 or 2 bands are widened to RGB); a
+// small image is computed on the calling thread alone.
 vips::VImage toVips(const Image& image);
 ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
 

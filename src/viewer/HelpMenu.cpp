@@ -1,6 +1,7 @@
 #include "viewer/HelpMenu.h"
 
 #include "viewer/AppIcon.h"
+#include "viewer/ThumbnailGrid.h"
 
 #include <QAction>
 #include <QDialog>
@@ -130,6 +131,8 @@ QList<ShortcutRow> keyboardShortcuts(const QMainWindow& window) {
         if (const QMenu* menu = entry->menu()) collect(plainText(menu->title()), menu->actions(), rows, seen);
     collect(QObject::tr("Other"), window.actions() + window.findChildren<QAction*>(Qt::FindDirectChildrenOnly),
             rows, seen);
+    // Keys the thumbnail grid handles itself, outside the window's commands.
+    if (window.findChild<const ThumbnailGrid*>()) rows += ThumbnailGrid::keyHelp();
     return rows;
 }
 

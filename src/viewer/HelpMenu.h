@@ -18,7 +18,8 @@ struct ShortcutRow {
 void addHelpMenu(QMainWindow& window);
 
 // The window's commands that have shortcuts, menu by menu in menu-bar order, then those
-// outside the menus. Read at each call, so commands added at any time are included.
+// outside the menus, then the thumbnail grid's own keys when the window has the grid. Read
+// at each call, so commands added at any time are included.
 QList<ShortcutRow> keyboardShortcuts(const QMainWindow& window);
 
 // The About box's text: the version, what Pelmora is, and the libraries it runs on with

@@ -204,6 +204,25 @@ void ThumbnailGrid::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+QList<ShortcutRow> ThumbnailGrid::keyHelp() {
+    const auto keys = [](std::initializer_list<int> list) {
+        QStringList names;
+        for (int key : list) names << QKeySequence(key).toString(QKeySequence::NativeText);
+        return names.join(QStringLiteral(", "));
+    };
+    const QString group = tr("Thumbnails");
+    const QString moveKeys = keys({Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
+                                   Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown});
+    return {
+        {group, tr("Move the Selection"), moveKeys},
+        {group, tr("Extend the Selection"), tr("Shift or Ctrl with those keys")},
+        {group, tr("Open the Selected Image"), keys({Qt::Key_Return}) + tr(", double-click")},
+        {group, tr("Back to the Image"), keys({Qt::Key_Escape})},
+        {group, tr("Larger Thumbnails"), keys({Qt::Key_Plus}) + tr(", Ctrl+wheel up")},
+        {group, tr("Smaller Thumbnails"), keys({Qt::Key_Minus}) + tr(", Ctrl+wheel down")},
+    };
+}
+
 void ThumbnailGrid::wheelEvent(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier)) {
         QListView::wheelEvent(event);

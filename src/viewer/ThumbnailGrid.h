@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/HelpMenu.h"
+
 #include <QListView>
 #include <QTimer>
 
@@ -19,6 +21,9 @@ public:
     static constexpr int kSizeStep = 16;
 
     explicit ThumbnailGrid(QWidget* parent = nullptr);
+
+    // The keys and mouse moves above, for the Keyboard Shortcuts list (group "Thumbnails").
+    static QList<ShortcutRow> keyHelp();
 
     void setThumbnailModel(ThumbnailModel* model);
     ThumbnailModel* thumbnailModel() const { return model_; }

@@ -16,6 +16,7 @@ void ThumbnailModel::setFolder(const QString& folder, const QStringList& names) 
     images_ = QVector<QImage>(names_.size());
     states_ = QVector<State>(names_.size(), State::Pending);
     fresh_ = QVector<bool>(names_.size(), false);
+    sources_ = QVector<std::optional<ThumbnailCache::Source>>(names_.size());
     done_ = 0;
     endResetModel();
     requestMissing();
@@ -29,10 +30,21 @@ void ThumbnailModel::setThumbnailSize(int pixels) {
     requestMissing();
 }
 
+// The file is looked at before it is asked for, so a change made while its thumbnail is
+// being made is still seen as a change the next time.
 void ThumbnailModel::requestMissing() {
     QStringList paths;
-    for (int row = 0; row < names_.size(); ++row)
-        if (!fresh_.at(row)) paths << pathAt(row);
+    for (int row = 0; row < names_.size(); ++row) {
+        const QString path = pathAt(row);
+        std::optional<ThumbnailCache::Source> now = ThumbnailCache::sourceOf(path);
+        if (fresh_.at(row) && now == sources_.at(row)) continue;
+        if (fresh_.at(row)) {
+            fresh_[row] = false;  // the thumbnail shown stays until its replacement comes
+            --done_;
+        }
+        sources_[row] = std::move(now);
+        paths << path;
+    }
     maker_.request(paths, ThumbnailCache::sizeFor(shownAt_), shownAt_);
 }
 

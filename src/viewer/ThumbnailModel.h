@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 class ThumbnailMaker;
 
@@ -27,7 +28,7 @@ public:
     // their replacements come.
     void setThumbnailSize(int pixels);
     // Asks again for the thumbnails not yet come at the current size (after the maker's
-    // queue was dropped).
+    // queue was dropped), and for those whose file has changed since it was asked for.
     void requestMissing();
     // Has the rows from `first` to `last` made before the others.
     void prioritize(int first, int last);
@@ -58,6 +59,8 @@ private:
     QVector<QImage> images_;
     QVector<State> states_;
     QVector<bool> fresh_;  // the thumbnail at the current size has come
+    // Each file as it was when its thumbnail was asked for; nothing when it was no file.
+    QVector<std::optional<ThumbnailCache::Source>> sources_;
     int shownAt_ = 128;
     int done_ = 0;
 };

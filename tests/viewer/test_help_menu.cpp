@@ -62,6 +62,9 @@ TEST_F(HelpMenu, ShortcutsListTheWindowsCommandsMenuByMenu) {
         {"Go", "Next Image", "Right, Space"},
         {"Go", "Ten On", "PgDown"},
         {"Help", "Keyboard Shortcuts", "F1"},
+        {"Thumbnails", "Move the Selection", "Left, Right, Up, Down, Home, End, PgUp, PgDown"},
+        {"Thumbnails", "Open the Selected Image", "Return, double-click"},
+        {"Thumbnails", "Larger Thumbnails", "+, Ctrl+wheel up"},
     };
     for (const ShortcutRow& row : expected) EXPECT_TRUE(rows.contains(row)) << ::testing::PrintToString(row);
 
@@ -71,7 +74,7 @@ TEST_F(HelpMenu, ShortcutsListTheWindowsCommandsMenuByMenu) {
         if (std::any_of(rows.begin(), rows.end(), [&](const ShortcutRow& r) { return r.group == title; }))
             menusWithShortcuts << title;
     }
-    EXPECT_EQ(groupsInOrder(rows), menusWithShortcuts);
+    EXPECT_EQ(groupsInOrder(rows), menusWithShortcuts + QStringList{"Thumbnails"});
     for (const ShortcutRow& row : rows) EXPECT_NE(row.command, "About Pelmora");
 }
 

@@ -159,6 +159,32 @@ TEST_F(ThumbnailViewTest, SelectedCellsFillTheBatchJobList) {
     EXPECT_EQ(jobs, chosen);
 }
 
+// Saved over from the image view, say: the grid shown again makes that thumbnail anew
+// and only that one.
+TEST_F(ThumbnailViewTest, AFileChangedWhileTheFolderIsOpenGetsANewThumbnailWhenTheGridComesBack) {
+    key(Qt::Key_Return);
+    waitForAll();
+    const int changed = int(model().names().indexOf("a2.png")), kept = int(model().names().indexOf("c.png"));
+    const QImage before = model().thumbnailAt(kept);
+    key(Qt::Key_Escape);
+
+    timespec when = modifiedTime(temp.file("a2.png"));
+    png("a2.png", 30, 90, Qt::red);
+    when.tv_sec += 10;
+    setModifiedTime(temp.file("a2.png"), when);
+    key(Qt::Key_Return);
+    EXPECT_LT(model().doneCount(), model().rowCount());
+    waitForAll();
+    EXPECT_EQ(model().thumbnailAt(changed).size(), QSize(30, 90));
+    EXPECT_EQ(model().thumbnailAt(changed).pixelColor(15, 45), QColor(Qt::red));
+    EXPECT_EQ(model().thumbnailAt(kept).cacheKey(), before.cacheKey());
+
+    // Nothing changed: nothing is made again.
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    EXPECT_EQ(model().doneCount(), model().rowCount());
+}
+
 TEST_F(ThumbnailViewTest, TheGridFollowsAFolderOpenedWhileItIsUp) {
     key(Qt::Key_Return);
     const QString other = temp.mkdir("other");
