@@ -2,6 +2,7 @@
 
 #include "platform/PixelMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <glib.h>
 
@@ -35,14 +36,20 @@ constexpr qint64 kSmallOutputPixels = 512 * 512;
 
 // Computes all of `in` (4 uchar bands) on the calling thread into `pixels`. For a small
 // output, libvips' workers would mostly wait on the one reading the file, and where the
-// caller is one of several workers already filling the cores they only crowd them.
+// caller is one of several workers already filling the cores they only crowd them. Strips
+// from top to bottom, of the height libvips' own sinks would ask for: a whole tall image
+// at once overflows the pipeline's caches, which then slow down with every line.
 void computeHere(const VImage& in, QImage& pixels) {
+    int tileWidth = 0, tileHeight = 0, lines = 0;
+    vips_get_tile_size(in.get_image(), &tileWidth, &tileHeight, &lines);
+    lines = std::max(lines, 1);
     VipsRegion* region = vips_region_new(in.get_image());
-    const VipsRect all{0, 0, in.width(), in.height()};
-    const int failed = vips_region_prepare(region, &all);
-    if (!failed) {
-        const size_t lineBytes = size_t(in.width()) * 4;
-        for (int y = 0; y < in.height(); ++y)
+    const size_t lineBytes = size_t(in.width()) * 4;
+    int failed = 0;
+    for (int top = 0; top < in.height() && !failed; top += lines) {
+        const VipsRect strip{0, top, in.width(), std::min(lines, in.height() - top)};
+        failed = vips_region_prepare(region, &strip);
+        for (int y = top; !failed && y < top + strip.height; ++y)
             std::memcpy(pixels.scanLine(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
     }
     g_object_unref(region);

@@ -129,6 +129,23 @@ TEST(ImageVipsBridge, RoundTripKeepsPixelsAndAlpha) {
     }
 }
 
+// Each pixel names its place: x in red, y in green and blue. Small images are computed
+// strip by strip on the calling thread, large ones by libvips' workers; a tall thin image
+// takes many strips.
+TEST(ImageVipsBridge, EveryPixelLandsInItsPlaceSmallTallOrLarge) {
+    for (const QSize size : {QSize(9, 6), QSize(8, 20000), QSize(600, 600)}) {
+        const VImage xyz = VImage::xyz(size.width(), size.height());
+        const VImage x = xyz[0], y = xyz[1];
+        const ImagePtr image = fromVips(VImage::bandjoin({x % 256, y % 256, y / 256}).cast(VIPS_FORMAT_UCHAR));
+        ASSERT_EQ(image->pixels().size(), size);
+        int wrong = 0;
+        for (int row = 0; row < size.height(); ++row)
+            for (int column = 0; column < size.width(); ++column)
+                wrong += image->pixels().pixel(column, row) != qRgb(column % 256, row % 256, row / 256);
+        EXPECT_EQ(wrong, 0) << size.width() << " x " << size.height();
+    }
+}
+
 struct VipsSource {
     const char* label;
     std::function<VImage()> make;
