@@ -20,6 +20,11 @@ fi
 targets=(fuzz_decode fuzz_name_pattern fuzz_batch_command_line)
 cmake --build $build -j "$(nproc)" --target "${targets[@]}" fuzz_seeds
 
+# GLib's slice allocator keeps per-thread magazines; a slice freed by a thread-exit
+# destructor after they were released makes new ones that nothing frees (a 2 KB block now
+# and then as libvips' worker threads end, a leak inside GLib). Plain malloc instead, as
+# GLib advises for memory checkers.
+export G_SLICE=always-malloc
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$root/scripts/sanitize.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

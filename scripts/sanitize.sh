@@ -7,6 +7,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
 
+# GLib's slice allocator keeps per-thread magazines; a slice freed by a thread-exit
+# destructor after they were released makes new ones that nothing frees (a 2 KB block now
+# and then as libvips' worker threads end, a leak inside GLib). Plain malloc instead, as
+# GLib advises for memory checkers.
+export G_SLICE=always-malloc
+
 # Leaks are looked for too; only the libraries' own start-up allocations are let through.
 # libxkbcommon-x11 (under Qt's xcb platform, in the test on a virtual display) copies an X
 # reply with strndup past its end; the check on strndup is left to the libraries' own runs.
