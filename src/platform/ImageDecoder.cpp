@@ -253,12 +253,19 @@ ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn)>& decode)
     }
 }
 
-VImage openUpright(FileKind kind, const vips::VSource& source, VipsFailOn failOn) {
+VImage openWithinBudget(FileKind kind, const vips::VSource& source, VipsFailOn failOn) {
     VImage in = openLazily(kind, source, failOn);
     checkBudget(in.width(), in.height());
-    // A sequential image cannot be turned, so a turned one is decoded to memory first.
-    if (orientationOf(in) != 1) in = in.copy_memory().autorot();
     return in;
+}
+
+VImage upright(VImage in) {
+    // A sequential image cannot be turned, so a turned one is decoded to memory first.
+    return orientationOf(in) == 1 ? in : in.copy_memory().autorot();
+}
+
+VImage openUpright(FileKind kind, const vips::VSource& source, VipsFailOn failOn) {
+    return upright(openWithinBudget(kind, source, failOn));
 }
 
 ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source) {

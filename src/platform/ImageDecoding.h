@@ -46,7 +46,11 @@ QSize uprightSize(const vips::VImage& in, int orientation);
 // read, and marks the image damaged.
 ImagePtr decodeAllowingDamage(const std::function<ImagePtr(VipsFailOn failOn)>& decode);
 
-// The image opened lazily and within the budget, turned upright (decoded to memory for that).
+// The image opened lazily, refused when over the budget.
+vips::VImage openWithinBudget(FileKind kind, const vips::VSource& source, VipsFailOn failOn);
+// `in` turned upright by its orientation tag; a turned image is decoded to memory for that.
+vips::VImage upright(vips::VImage in);
+// upright(openWithinBudget(...)).
 vips::VImage openUpright(FileKind kind, const vips::VSource& source, VipsFailOn failOn);
 // The whole image from a source opened lazily, turned upright.
 ImagePtr decodeWithVips(FileKind kind, const vips::VSource& source);

@@ -29,9 +29,12 @@ QByteArray bmpOf(const VImage& pixels) {
 QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn failOn, BitmapFileType type,
                           float factor, MetadataPolicy policy) {
     ImageMetadata metadata;
-    const VImage pixels = finishedPixels(openUpright(kind, source, failOn), &metadata);
+    const VImage in = openWithinBudget(kind, source, failOn);
+    VImage pixels = finishedPixels(in, &metadata);
     const bool keep = policy == MetadataPolicy::Keep && encoding::holdsMetadata(type);
+    // Settled before the image is turned: turning decodes it.
     if (pixels.bands() != 3 || (!keep && !metadata.iccProfile.isEmpty())) throw NotStreamable{};
+    if (orientationOf(in) != 1) pixels = finishedPixels(upright(in), &metadata);
     if (type == BitmapFileType::BMP) return bmpOf(pixels);
     return encoding::encodeWithVips(pixels, metadata, type, factor, keep);
 }
