@@ -4,6 +4,7 @@
 #include "platform/ImageEncoding.h"
 #include "platform/OutputMetadata.h"
 #include "platform/TiffExif.h"
+#include "platform/TiffWriter.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
@@ -29,8 +30,8 @@ using vips::VImage;
 //
 // Metadata, when kept: JPEG, PNG and TIFF get the ICC profile with the pixels as they are,
 // the XMP packet and the EXIF block, with the orientation 1 (the pixels are upright), the
-// output's pixel dimensions and no EXIF thumbnail. libvips 8.14 writes no EXIF into TIFF,
-// so libtiff adds it to the file libvips wrote, as EXIF and GPS IFDs (see TiffExif.h).
+// output's pixel dimensions and no EXIF thumbnail. TIFF is written by our own strip writer
+// (see TiffWriter.h); libtiff then adds the EXIF as EXIF and GPS IFDs (see TiffExif.h).
 // JPEG 2000, GIF and BMP hold none of them here: their pixels are turned into sRGB, as are
 // every type's when metadata is stripped.
 
@@ -112,6 +113,10 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
     }
     const QByteArray exif = keepMetadata ? exifForOutput(metadata.exif, QSize(in.width(), in.height())) : QByteArray();
     if (keepMetadata) attachMetadata(in, metadata, exif);
+    if (type == BitmapFileType::TIFF) {
+        const QByteArray tiff = encodeTiff(in);
+        return exif.isEmpty() ? tiff : withExif(tiff, exif);
+    }
     vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
     switch (type) {
@@ -127,10 +132,7 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
             suffix = ".png";
             options->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP);
             break;
-        case BitmapFileType::TIFF:
-            suffix = ".tif";
-            options->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE);
-            break;
+        case BitmapFileType::TIFF: break;   // written above
         case BitmapFileType::GIF: suffix = ".gif"; break;
         case BitmapFileType::BMP: break;
     }
@@ -139,7 +141,6 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
     in.write_to_buffer(suffix, &data, &size, options);
     QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
     g_free(data);
-    if (type == BitmapFileType::TIFF && !exif.isEmpty()) return withExif(bytes, exif);
     return bytes;
 }
 
