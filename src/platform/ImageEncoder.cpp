@@ -1,6 +1,7 @@
 #include "platform/ImageCodec.h"
 
 #include "platform/ColourProfile.h"
+#include "platform/BmpWriter.h"
 #include "platform/ImageEncoding.h"
 #include "platform/OutputMetadata.h"
 #include "platform/TiffExif.h"
@@ -8,8 +9,6 @@
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -144,24 +143,12 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
     return bytes;
 }
 
-std::optional<QByteArray> encoding::encodeBmp(const QImage& rgb) {
-    QByteArray bytes;
-    // The headers, then rows of 3 bytes a pixel padded to 4: reserved at once, so the
-    // buffer never grows by copying.
-    bytes.reserve(54 + ((qsizetype(rgb.width()) * 3 + 3) & ~qsizetype(3)) * rgb.height());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "bmp");
-    if (writer.write(rgb)) return bytes;
-    trace::log(QStringLiteral("Cannot encode as BMP: %1").arg(writer.errorString()));
-    return std::nullopt;
-}
-
 namespace {
 
-std::optional<QByteArray> encodeBmp(const Image& image) {
-    const ImagePtr opaque = image.hasAlpha() ? fromVips(prepared(image, BitmapFileType::BMP)) : nullptr;
-    return encoding::encodeBmp((opaque ? *opaque : image).pixels().convertToFormat(QImage::Format_RGB888));
+QByteArray encodeBmp(const Image& image) {
+    // Opaque on white, in three bands.
+    const VImage rgb = prepared(image, BitmapFileType::BMP);
+    return encoding::encodeBmp(rgb.bands() == 3 ? rgb : rgb.extract_band(0, VImage::option()->set("n", 3)));
 }
 
 }  // namespace

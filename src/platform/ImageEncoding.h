@@ -2,8 +2,6 @@
 
 #include "platform/ImageCodec.h"
 
-#include <QImage>
-#include <optional>
 #include <vips/vips8>
 
 // What the encoders of the platform share. Not for use outside src/platform.
@@ -20,9 +18,5 @@ const char* typeName(BitmapFileType type);
 // written. Throws vips::VError.
 QByteArray encodeWithVips(vips::VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
                           bool keepMetadata);
-
-// Writes 24-bit BMP from `rgb` (QImage::Format_RGB888) through Qt's writer; nothing (the
-// reason logged) when it fails.
-std::optional<QByteArray> encodeBmp(const QImage& rgb);
 
 }  // namespace encoding

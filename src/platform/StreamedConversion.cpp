@@ -1,10 +1,9 @@
 #include "platform/StreamedConversion.h"
 
+#include "platform/BmpWriter.h"
 #include "platform/ImageDecoding.h"
 #include "platform/ImageEncoding.h"
 
-#include <glib.h>
-#include <memory>
 
 using vips::VImage;
 using namespace decoding;
@@ -13,18 +12,6 @@ namespace {
 
 // Thrown when the pixels turn out to need the whole-image path.
 struct NotStreamable {};
-
-// BMP stores its rows bottom up, so the pixels are computed once into packed RGB rows,
-// which Qt's writer then reads in place.
-QByteArray bmpOf(const VImage& pixels) {
-    size_t size = 0;
-    const std::unique_ptr<void, decltype(&g_free)> rows(pixels.write_to_memory(&size), g_free);
-    const QImage rgb(static_cast<const uchar*>(rows.get()), pixels.width(), pixels.height(),
-                     qsizetype(pixels.width()) * 3, QImage::Format_RGB888);
-    std::optional<QByteArray> bytes = encoding::encodeBmp(rgb);
-    if (!bytes) throw NotStreamable{};  // the whole-image way reports it
-    return std::move(*bytes);
-}
 
 QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn failOn, BitmapFileType type,
                           float factor, MetadataPolicy policy) {
@@ -35,7 +22,7 @@ QByteArray encodeStreamed(FileKind kind, const vips::VSource& source, VipsFailOn
     // Settled before the image is turned: turning decodes it.
     if (pixels.bands() != 3 || (!keep && !metadata.iccProfile.isEmpty())) throw NotStreamable{};
     if (orientationOf(in) != 1) pixels = finishedPixels(upright(in), &metadata);
-    if (type == BitmapFileType::BMP) return bmpOf(pixels);
+    if (type == BitmapFileType::BMP) return encoding::encodeBmp(pixels);
     return encoding::encodeWithVips(pixels, metadata, type, factor, keep);
 }
 
