@@ -261,7 +261,7 @@ VImage openWithinBudget(FileKind kind, const vips::VSource& source, VipsFailOn f
 
 VImage upright(VImage in) {
     // A sequential image cannot be turned, so a turned one is decoded to memory first.
-    return orientationOf(in) == 1 ? in : in.copy_memory().autorot();
+    return orientationOf(in) == 1 ? in : computedInMemory(in).autorot();
 }
 
 VImage openUpright(FileKind kind, const vips::VSource& source, VipsFailOn failOn) {

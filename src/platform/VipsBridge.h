@@ -13,6 +13,10 @@
 vips::VImage toVips(const Image& image);
 ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
 
+// `in` computed into memory with its metadata, as VImage::copy_memory() does, but by the
+// same strip workers as fromVips() rather than libvips' thread pool. Throws vips::VError.
+vips::VImage computedInMemory(const vips::VImage& in);
+
 // Brings any image to 3 or 4 uchar bands (4: alpha); 16-bit values are scaled down, not
 // clipped; grey becomes RGB.
 vips::VImage toRgbBands(vips::VImage in);

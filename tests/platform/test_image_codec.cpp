@@ -146,6 +146,37 @@ TEST(ImageVipsBridge, EveryPixelLandsInItsPlaceSmallTallOrLarge) {
     }
 }
 
+TEST(ImageVipsBridge, ComputedInMemoryKeepsPixelsAndMetadataAndCanBeTurned) {
+    const VImage xyz = VImage::xyz(700, 500);
+    VImage in = VImage::bandjoin({xyz[0] % 256, xyz[1] % 256, (xyz[0] + xyz[1]) % 256}).cast(VIPS_FORMAT_UCHAR);
+    in.set(VIPS_META_ORIENTATION, 6);
+    in.set("pelmora-test", "kept");
+    const VImage memory = computedInMemory(in);
+    EXPECT_EQ((memory - in).abs().max(), 0.0);
+    EXPECT_EQ(memory.get_int(VIPS_META_ORIENTATION), 6);
+    EXPECT_STREQ(memory.get_string("pelmora-test"), "kept");
+    EXPECT_EQ(memory.autorot().width(), 500);
+}
+
+// A large file cut short, read strictly: the strips that cannot be read fail, every
+// worker stops, and the caller gets the error.
+TEST(ImageVipsBridge, AStripThatFailsReachesTheCallerAsAnError) {
+    const TempFolder folder;
+    const QString path = folder.file(QStringLiteral("cut.jpg"));
+    const VImage noise = VImage::gaussnoise(1500, 1500).cast(VIPS_FORMAT_UCHAR);
+    noise.write_to_file(path.toUtf8().constData());
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    const auto open = [&] {
+        return VImage::new_from_file(
+            path.toUtf8().constData(),
+            VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("access", VIPS_ACCESS_SEQUENTIAL));
+    };
+    EXPECT_THROW(fromVips(open()), vips::VError);
+    EXPECT_THROW(computedInMemory(open()), vips::VError);
+    vips_error_clear();
+}
+
 struct VipsSource {
     const char* label;
     std::function<VImage()> make;
