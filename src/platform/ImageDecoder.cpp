@@ -10,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -298,8 +299,15 @@ void open(const QString& path, const std::function<void(FileKind, int)>& useOpen
     const FileKind kind = kindOf(readHead(fd.get()));
     if (kind == FileKind::Unknown) throw Refusal{QStringLiteral("not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000, WebP, HEIF, AVIF or JPEG XL file")};
     if (kind == FileKind::Jpeg2000)
-        if (const std::optional<DeclaredSize> declared = jpeg2000DeclaredSize(fd.get()))
+        if (const std::optional<DeclaredSize> declared = jpeg2000DeclaredSize(fd.get())) {
             checkBudget(declared->width, declared->height);
+            // libvips reads a tile side past 2^31 - 1 as negative, and its decoder can then
+            // wait forever; OpenJPEG refuses such tiles in every file it could otherwise read.
+            if (declared->tileWidth > INT32_MAX || declared->tileHeight > INT32_MAX)
+                throw Refusal{QStringLiteral("not a readable JPEG 2000 file (it declares tiles of %1 x %2 pixels)")
+                                  .arg(declared->tileWidth)
+                                  .arg(declared->tileHeight)};
+        }
     try {
         useOpened(kind, fd.get());
     } catch (const vips::VError& error) {

@@ -13,9 +13,9 @@ bool holdsMetadata(BitmapFileType type);
 float clampedFactor(float compressionFactor);
 const char* typeName(BitmapFileType type);
 
-// Saves `in` (8-bit, 3 bands, or 4 with alpha for a type that keeps it) as `type` through
-// libvips (not BMP), with `metadata` when `keepMetadata`; nothing else that `in` carries is
-// written. Throws vips::VError.
+// Saves `in` (8-bit, 3 bands, or 4 with alpha for a type that keeps it) as `type` (not
+// BMP) through libvips' savers, TIFF through our own writer, with `metadata` when
+// `keepMetadata`; nothing else that `in` carries is written. Throws vips::VError.
 QByteArray encodeWithVips(vips::VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
                           bool keepMetadata);
 

@@ -23,15 +23,16 @@ bool readAt(int fd, qint64 offset, unsigned char* out, size_t count) {
     return true;
 }
 
-// The SIZ marker segment that opens a codestream at `offset`: Xsiz, Ysiz, XOsiz, YOsiz
-// follow the two markers, the segment's length and its capabilities.
+// The SIZ marker segment that opens a codestream at `offset`: Xsiz, Ysiz, XOsiz, YOsiz,
+// XTsiz, YTsiz follow the two markers, the segment's length and its capabilities.
 std::optional<DeclaredSize> sizAt(int fd, qint64 offset) {
-    unsigned char siz[24];
+    unsigned char siz[32];
     if (!readAt(fd, offset, siz, sizeof siz) || std::memcmp(siz, "\xFF\x4F\xFF\x51", 4) != 0) return std::nullopt;
     const quint32 right = bigEndian32(siz + 8), bottom = bigEndian32(siz + 12);
     const quint32 left = bigEndian32(siz + 16), top = bigEndian32(siz + 20);
     if (left >= right || top >= bottom) return std::nullopt;
-    return DeclaredSize{qint64(right - left), qint64(bottom - top)};
+    return DeclaredSize{qint64(right - left), qint64(bottom - top), qint64(bigEndian32(siz + 24)),
+                        qint64(bigEndian32(siz + 28))};
 }
 
 }  // namespace

@@ -8,10 +8,12 @@ namespace decoding {
 struct DeclaredSize {
     qint64 width = 0;
     qint64 height = 0;
+    qint64 tileWidth = 0;
+    qint64 tileHeight = 0;
 };
 
-// The image size a JPEG 2000 file (a bare codestream, or the box format with its "jp2c"
-// box) declares in its SIZ marker, read through `fd` without libvips. libvips cannot be
+// The image and tile sizes a JPEG 2000 file (a bare codestream, or the box format with its
+// "jp2c" box) declares in its SIZ marker, read through `fd` without libvips. libvips cannot be
 // asked first: it reports a width or height beyond its own limit as 1, and the decoder
 // below it sets up every declared tile before any check of ours. Nothing when the marker
 // is not found; libvips then refuses the file itself.

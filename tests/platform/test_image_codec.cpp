@@ -430,13 +430,33 @@ TEST_P(CodecRefusal, ReturnsNullAndLogsWhy) {
 
 const char* const kOtherKind = "not a JPEG, PNG, GIF, BMP, TIFF, JPEG 2000, WebP, HEIF, AVIF or JPEG XL file";
 
-// A JPEG 2000 codestream that declares `w` x `h` pixels of one grey band in tiles of 512,
-// and ends at once.
-QByteArray jpeg2000Declaring(quint32 w, quint32 h) {
+// A JPEG 2000 codestream that declares `w` x `h` pixels of one grey band in tiles of
+// `tileW` x `tileH`, and ends at once.
+QByteArray jpeg2000Declaring(quint32 w, quint32 h, quint32 tileW = 512, quint32 tileH = 512) {
     QByteArray bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);   // SOC, SIZ of 41 bytes
-    for (const quint32 field : {w, h, 0u, 0u, 512u, 512u, 0u, 0u})
+    for (const quint32 field : {w, h, 0u, 0u, tileW, tileH, 0u, 0u})
         bytes.append(char(field >> 24)).append(char(field >> 16)).append(char(field >> 8)).append(char(field));
     return bytes + QByteArray("\x00\x01\x07\x01\x01\xFF\xD9", 7);   // one 8-bit band; EOC
+}
+
+// A damaged codestream the fuzzer made: 1 x 4621 pixels in tiles 4294902016 pixels wide.
+// libvips 8.14 and OpenJPEG 2.5.0 wait forever on it.
+QByteArray jpeg2000ThatHangsTheDecoder() {
+    static const char bytes[] =
+        "\xFF\x4F\xFF\x51\x00\x2F\x00\x00\x00\x00\x00\x01\x00\x00\x13\x0C\x00\x00\x00\x00\x00\x00\x00\xFF"
+        "\xFF\xFF\x01\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x07\x01\x01\x07\x01\x01"
+        "\x07\x01\x01\xFF\x52\x00\x0D\x01\x02\x00\x01\x01\x00\x04\x04\x00\x00\x88\xFF\x5C\x00\x05\x42\x40"
+        "\x00\xFF\x64\x00\x25\x00\x01\x43\x72\x65\x61\x74\x65\x64\x20\x62\x79\x20\x4F\x70\x65\x6E\x4A\x50"
+        "\x45\x47\x20\x76\x65\x72\x73\x69\x6F\x6E\x20\x32\x2E\x35\x2E\x30\xFF\x90\x00\x0A\x00\x00\x00\x00"
+        "\x00\xC0\x00\x01\xFF\x93\xCF\xA5\x90\x11\x50\x54\xAF\xB9\x89\xCD\xE0\x00\x00\x00\x03\x08\x82\x53"
+        "\x40\xBD\x31\x84\x73\x8F\xF2\x04\x89\x7C\x23\x9C\x7F\x90\x91\x82\xE8\x0C\x23\x58\x7D\x90\x24\x4B"
+        "\xE1\x1C\xE3\xFC\x81\x22\x5F\x08\xE7\x20\x39\xCF\xA5\xA8\x14\x00\x5C\xAF\xBA\x27\x1C\xC2\x42\x39"
+        "\x86\xFE\xE4\x2D\xFA\x69\x28\x00\xC2\x42\x28\x85\xFE\xE4\x2D\xF9\x55\x1D\xE8\xD4\xF7\xA3\x53\xDE"
+        "\x8D\x4F\x74\x97\x90\x18\x10\x54\x88\x25\x00\x30\x3C\xA9\x90\x4A\x00\x60\x79\xC7\xCD\x42\x11\x50"
+        "\x54\xAF\xBA\x52\x20\xC2\x42\x09\x40\x0B\xB8\xA4\x6A\x85\x0B\xB8\xA4\x9C\x38\xC0\x61\x1E\x62\x9C"
+        "\x47\xDC\xA6\x88\xFB\x94\xD1\x1F\x72\x9A\x23\xEE\x53\x44\x7D\xCA\x68\x60\x5A\x3E\xC4\x73\x61\xF9"
+        "\xB0\xFC\xD8\x7E\x6C\x3F\x36\x1F\x9B\x0F\xCD\x87\xE6\xC3\xF3\x4D\xFF\xD9";
+    return QByteArray(bytes, sizeof bytes - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -484,6 +504,13 @@ INSTANTIATE_TEST_SUITE_P(
                     return f.write("v.jp2", signature + fileType + QByteArray("\0\0\0\0jp2c", 8) + jpeg2000Declaring(20000, 20000));
                 },
                 "declares 20000 x 20000 pixels, more than the limit of 268435456"},
+        // Tiles libvips cannot describe: refused before its decoder can hang on them.
+        Refusal{"Jpeg2000TilesOutOfRange",
+                [](const TempFolder& f) { return f.write("t.j2k", jpeg2000Declaring(1, 64, 2147483648u, 512)); },
+                "not a readable JPEG 2000 file (it declares tiles of 2147483648 x 512 pixels)"},
+        Refusal{"Jpeg2000ThatHangsTheDecoder",
+                [](const TempFolder& f) { return f.write("h.j2k", jpeg2000ThatHangsTheDecoder()); },
+                "not a readable JPEG 2000 file (it declares tiles of 4294902016 x 512 pixels)"},
         // A product of the sides that overflows 64 bits must not pass for a small one.
         Refusal{"Jpeg2000OfTheLargestSize",
                 [](const TempFolder& f) { return f.write("l.j2k", jpeg2000Declaring(4294967295u, 4294967295u)); },
