@@ -3,11 +3,8 @@
 #include "platform/PixelMemory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <glib.h>
-#include <thread>
-#include <vector>
 
 using vips::VImage;
 
@@ -34,53 +31,51 @@ VImage toVips(const Image& image) {
 
 namespace {
 
-// Outputs up to this many pixels (a 512 x 512 thumbnail) are computed on the calling thread
-// alone: libvips' workers would mostly wait on the one reading the file, and where the
-// caller is one of several workers already filling the cores they only crowd them.
-constexpr qint64 kSmallOutputPixels = 512 * 512;
+// The rows of an image to compute into memory, strip by strip.
+struct StripWork {
+    const VImage* in = nullptr;
+    uchar* destination = nullptr;
+    size_t stride = 0;
+    bool failed = false;
+};
 
-// Computes all of `in` into the rows at `destination`, `stride` bytes apart, in strips
-// handed out from top to bottom to `threads` threads (the caller one of them), each
-// through a region of its own.
-// Strips of the height libvips' own sinks would ask for: a whole tall image at once
-// overflows the pipeline's caches, which then slow down with every line.
-// Not libvips' own thread pool: in libvips 8.14 a worker can abort the whole program on an
-// assertion when another worker's strip fails at the same moment (a damaged file).
-void computeInStrips(const VImage& in, uchar* destination, size_t stride, int threads) {
+gpointer computeStrips(gpointer data) {
+    StripWork& work = *static_cast<StripWork*>(data);
+    const VImage& in = *work.in;
+    // Strips of the height libvips' own sinks would ask for: a whole tall image at once
+    // overflows the pipeline's caches, which then slow down with every line.
     int tileWidth = 0, tileHeight = 0, lines = 0;
     vips_get_tile_size(in.get_image(), &tileWidth, &tileHeight, &lines);
     lines = std::max(lines, 1);
     const size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in.get_image());
-    std::atomic<int> nextTop{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        VipsRegion* region = vips_region_new(in.get_image());
-        while (!failed) {
-            const int top = nextTop.fetch_add(lines);
-            if (top >= in.height()) break;
-            const VipsRect strip{0, top, in.width(), std::min(lines, in.height() - top)};
-            if (vips_region_prepare(region, &strip) != 0) {
-                failed = true;
-                break;
-            }
-            for (int y = top; y < top + strip.height; ++y)
-                std::memcpy(destination + stride * size_t(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
-        }
-        g_object_unref(region);
-    };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back([&] {
-            work();
-            vips_thread_shutdown();   // libvips' buffers for this thread
-        });
-    work();
-    for (std::thread& helper : helpers) helper.join();
-    if (failed) throw vips::VError();
+    VipsRegion* region = vips_region_new(in.get_image());
+    for (int top = 0; top < in.height() && !work.failed; top += lines) {
+        const VipsRect strip{0, top, in.width(), std::min(lines, in.height() - top)};
+        work.failed = vips_region_prepare(region, &strip) != 0;
+        for (int y = top; !work.failed && y < top + strip.height; ++y)
+            std::memcpy(work.destination + work.stride * size_t(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
+    }
+    g_object_unref(region);
+    return nullptr;
 }
 
-int threadsFor(const VImage& in) {
-    return qint64(in.width()) * in.height() <= kSmallOutputPixels ? 1 : std::max(1, vips_concurrency_get());
+// Computes all of `in` into the rows at `destination`, `stride` bytes apart.
+// - Not through libvips' thread pool: in libvips 8.14 one of its workers can abort the whole
+//   program on an assertion when another's strip fails at the same moment (a damaged file).
+// - One thread: a file read front to back (JPEG, PNG) that two threads ask for strips at
+//   once can be asked for lines it has passed, and then fails as if damaged. Where the
+//   caller is one of several workers filling the cores, more would only crowd them.
+// - A thread of libvips' kind, with the caller waiting: on those the pipeline keeps its
+//   buffers from one strip to the next; on any other libvips frees them and allocates them
+//   zeroed again for every strip (28 times the allocations on a 640 x 480 thumbnail of a
+//   photo).
+void computeInStrips(const VImage& in, uchar* destination, size_t stride) {
+    StripWork work{&in, destination, stride};
+    if (GThread* thread = vips_g_thread_new("strips", computeStrips, &work))
+        g_thread_join(thread);
+    else
+        computeStrips(&work);   // no thread to be had: here, with fresh buffers
+    if (work.failed) throw vips::VError();
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ ImagePtr fromVips(VImage in, QSizeF nominalSize) {
     // own buffer, one in huge pages: a fresh large buffer is otherwise slow to fill.
     if (!alpha) in = in.bandjoin_const({255});
     QImage pixels = newPackedImage(in.width(), in.height(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    computeInStrips(in, pixels.bits(), size_t(pixels.bytesPerLine()), threadsFor(in));
+    computeInStrips(in, pixels.bits(), size_t(pixels.bytesPerLine()));
     return std::make_shared<const Image>(std::move(pixels), nominalSize);
 }
 
@@ -103,7 +98,7 @@ VImage computedInMemory(const VImage& in) {
         vips_image_write_prepare(out.get_image()) != 0)
         throw vips::VError();
     computeInStrips(in, static_cast<uchar*>(VIPS_IMAGE_ADDR(out.get_image(), 0, 0)),
-                    VIPS_IMAGE_SIZEOF_LINE(out.get_image()), threadsFor(in));
+                    VIPS_IMAGE_SIZEOF_LINE(out.get_image()));
     return out;
 }
 

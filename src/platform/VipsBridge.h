@@ -8,13 +8,14 @@
 // Moves pixels between our Image and libvips. toVips() wraps the image's memory without
 // copying: the VImage must not outlive `image`; it has 4 bands when the image has alpha,
 // else 3 (the padding byte left out). fromVips() computes `in` fully and
-// takes its pixels (uchar, 3 or 4 bands expected; 1 or 2 bands are widened to RGB); a
-// small image is computed on the calling thread alone.
+// takes its pixels (uchar, 3 or 4 bands expected; 1 or 2 bands are widened to RGB),
+// strip by strip on one libvips thread while the caller waits (see VipsBridge.cpp).
 vips::VImage toVips(const Image& image);
 ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
 
-// `in` computed into memory with its metadata, as VImage::copy_memory() does, but by the
-// same strip workers as fromVips() rather than libvips' thread pool. Throws vips::VError.
+// `in` computed into memory with its metadata, as VImage::copy_memory() does, but strip
+// by strip as fromVips() computes, rather than through libvips' thread pool. Throws
+// vips::VError.
 vips::VImage computedInMemory(const vips::VImage& in);
 
 // Brings any image to 3 or 4 uchar bands (4: alpha); 16-bit values are scaled down, not

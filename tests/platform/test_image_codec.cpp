@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,8 +160,8 @@ TEST(ImageVipsBridge, ComputedInMemoryKeepsPixelsAndMetadataAndCanBeTurned) {
     EXPECT_EQ(memory.autorot().width(), 500);
 }
 
-// A large file cut short, read strictly: the strips that cannot be read fail, every
-// worker stops, and the caller gets the error.
+// A large file cut short, read strictly: the strip that cannot be read fails, and the
+// caller gets the error.
 TEST(ImageVipsBridge, AStripThatFailsReachesTheCallerAsAnError) {
     const TempFolder folder;
     const QString path = folder.file(QStringLiteral("cut.jpg"));
@@ -175,6 +177,30 @@ TEST(ImageVipsBridge, AStripThatFailsReachesTheCallerAsAnError) {
     EXPECT_THROW(fromVips(open()), vips::VError);
     EXPECT_THROW(computedInMemory(open()), vips::VError);
     vips_error_clear();
+}
+
+// Files read front to back, decoded by two callers at once, many times: none may be taken
+// for damaged (as it was when two threads shared one file's strips and one asked for lines
+// the reader had passed).
+TEST(ImageVipsBridge, FilesReadFrontToBackAreNeverTakenForDamaged) {
+    const TempFolder folder;
+    const VImage noise = VImage::gaussnoise(1600, 1200, VImage::option()->set("sigma", 60)).cast(VIPS_FORMAT_UCHAR);
+    const VImage rgb = VImage::bandjoin({noise, noise, noise});
+    const QString jpeg = folder.file(QStringLiteral("photo.jpg")), png = folder.file(QStringLiteral("photo.png"));
+    rgb.write_to_file(jpeg.toUtf8().constData());
+    rgb.write_to_file(png.toUtf8().constData());
+    std::atomic<int> failures{0};
+    const auto decodeMany = [&] {
+        for (int i = 0; i < 12; ++i)
+            for (const QString& path : {jpeg, png}) {
+                const ImagePtr image = decodeImageFile(path);
+                if (!image || image->damaged()) ++failures;
+            }
+    };
+    std::thread other(decodeMany);
+    decodeMany();
+    other.join();
+    EXPECT_EQ(failures, 0);
 }
 
 struct VipsSource {
