@@ -1,6 +1,7 @@
 #include "platform/VipsBridge.h"
 
 #include "platform/PixelMemory.h"
+#include "platform/VipsThreads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,51 +32,34 @@ VImage toVips(const Image& image) {
 
 namespace {
 
-// The rows of an image to compute into memory, strip by strip.
-struct StripWork {
-    const VImage* in = nullptr;
-    uchar* destination = nullptr;
-    size_t stride = 0;
-    bool failed = false;
-};
-
-gpointer computeStrips(gpointer data) {
-    StripWork& work = *static_cast<StripWork*>(data);
-    const VImage& in = *work.in;
-    // Strips of the height libvips' own sinks would ask for: a whole tall image at once
-    // overflows the pipeline's caches, which then slow down with every line.
-    int tileWidth = 0, tileHeight = 0, lines = 0;
-    vips_get_tile_size(in.get_image(), &tileWidth, &tileHeight, &lines);
-    lines = std::max(lines, 1);
-    const size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in.get_image());
-    VipsRegion* region = vips_region_new(in.get_image());
-    for (int top = 0; top < in.height() && !work.failed; top += lines) {
-        const VipsRect strip{0, top, in.width(), std::min(lines, in.height() - top)};
-        work.failed = vips_region_prepare(region, &strip) != 0;
-        for (int y = top; !work.failed && y < top + strip.height; ++y)
-            std::memcpy(work.destination + work.stride * size_t(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
-    }
-    g_object_unref(region);
-    return nullptr;
-}
-
-// Computes all of `in` into the rows at `destination`, `stride` bytes apart.
+// Computes all of `in` into the rows at `destination`, `stride` bytes apart, strip by strip.
 // - Not through libvips' thread pool: in libvips 8.14 one of its workers can abort the whole
 //   program on an assertion when another's strip fails at the same moment (a damaged file).
 // - One thread: a file read front to back (JPEG, PNG) that two threads ask for strips at
 //   once can be asked for lines it has passed, and then fails as if damaged. Where the
 //   caller is one of several workers filling the cores, more would only crowd them.
-// - A thread of libvips' kind, with the caller waiting: on those the pipeline keeps its
-//   buffers from one strip to the next; on any other libvips frees them and allocates them
-//   zeroed again for every strip (28 times the allocations on a 640 x 480 thumbnail of a
-//   photo).
+// - A thread of libvips' kind: elsewhere libvips frees a pipeline's buffers and allocates
+//   them zeroed again for every strip (28 times the allocations on a 640 x 480 thumbnail of
+//   a photo).
+// - Strips of the height libvips' own sinks would ask for: a whole tall image at once
+//   overflows the pipeline's caches, which then slow down with every line.
 void computeInStrips(const VImage& in, uchar* destination, size_t stride) {
-    StripWork work{&in, destination, stride};
-    if (GThread* thread = vips_g_thread_new("strips", computeStrips, &work))
-        g_thread_join(thread);
-    else
-        computeStrips(&work);   // no thread to be had: here, with fresh buffers
-    if (work.failed) throw vips::VError();
+    bool failed = false;
+    runOnVipsThread([&] {
+        int tileWidth = 0, tileHeight = 0, lines = 0;
+        vips_get_tile_size(in.get_image(), &tileWidth, &tileHeight, &lines);
+        lines = std::max(lines, 1);
+        const size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in.get_image());
+        VipsRegion* region = vips_region_new(in.get_image());
+        for (int top = 0; top < in.height() && !failed; top += lines) {
+            const VipsRect strip{0, top, in.width(), std::min(lines, in.height() - top)};
+            failed = vips_region_prepare(region, &strip) != 0;
+            for (int y = top; !failed && y < top + strip.height; ++y)
+                std::memcpy(destination + stride * size_t(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
+        }
+        g_object_unref(region);
+    });
+    if (failed) throw vips::VError();
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // copying: the VImage must not outlive `image`; it has 4 bands when the image has alpha,
 // else 3 (the padding byte left out). fromVips() computes `in` fully and
 // takes its pixels (uchar, 3 or 4 bands expected; 1 or 2 bands are widened to RGB),
-// strip by strip on one libvips thread while the caller waits (see VipsBridge.cpp).
+// strip by strip on one thread of libvips' kind while the caller waits (see
+// VipsBridge.cpp).
 vips::VImage toVips(const Image& image);
 ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
 
