@@ -1,7 +1,7 @@
 #include "platform/ImageCodec.h"
 
-#include "platform/ColourProfile.h"
 #include "platform/BmpWriter.h"
+#include "platform/ColourProfile.h"
 #include "platform/ImageEncoding.h"
 #include "platform/OutputMetadata.h"
 #include "platform/TiffExif.h"

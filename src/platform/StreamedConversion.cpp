@@ -4,7 +4,6 @@
 #include "platform/ImageDecoding.h"
 #include "platform/ImageEncoding.h"
 
-
 using vips::VImage;
 using namespace decoding;
 

@@ -67,8 +67,9 @@ void computeInStrips(const VImage& in, uchar* destination, size_t stride) {
 ImagePtr fromVips(VImage in, QSizeF nominalSize) {
     in = toRgbBands(in);
     const bool alpha = in.bands() == 4;
-    // Opaque pixels get their padding byte inside the pipeline, so libvips writes the QImage's
-    // own buffer, one in huge pages: a fresh large buffer is otherwise slow to fill.
+    // Opaque pixels get their padding byte inside the pipeline, so the strips go straight
+    // into the QImage's own buffer, one in huge pages: a fresh large buffer is otherwise
+    // slow to fill.
     if (!alpha) in = in.bandjoin_const({255});
     QImage pixels = newPackedImage(in.width(), in.height(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     computeInStrips(in, pixels.bits(), size_t(pixels.bytesPerLine()));
