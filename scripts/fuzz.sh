@@ -20,10 +20,11 @@ fi
 targets=(fuzz_decode fuzz_name_pattern fuzz_batch_command_line)
 cmake --build $build -j "$(nproc)" --target "${targets[@]}" fuzz_seeds
 
-# GLib's slice allocator keeps per-thread magazines; a slice freed by a thread-exit
-# destructor after they were released makes new ones that nothing frees (a 2 KB block now
-# and then as libvips' worker threads end, a leak inside GLib). Plain malloc instead, as
-# GLib advises for memory checkers.
+# GLib's slices as plain malloc, as GLib advises for memory checkers, so that what they
+# hold is seen. GLib still keeps a small table per thread for them, and a thread-exit
+# destructor that frees a slice after GLib's own has run makes a new one that nothing
+# frees: a 2 KB block now and then as a library's thread ends, a leak inside GLib that
+# the check at exit may still report (its stack ends at g_malloc0).
 export G_SLICE=always-malloc
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$root/scripts/sanitize.supp:print_suppressions=0

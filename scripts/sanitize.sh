@@ -7,10 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
 
-# GLib's slice allocator keeps per-thread magazines; a slice freed by a thread-exit
-# destructor after they were released makes new ones that nothing frees (a 2 KB block now
-# and then as libvips' worker threads end, a leak inside GLib). Plain malloc instead, as
-# GLib advises for memory checkers.
+# GLib's slices as plain malloc, as GLib advises for memory checkers, so that what they
+# hold is seen. GLib still keeps a small table per thread for them, and a thread-exit
+# destructor that frees a slice after GLib's own has run makes a new one that nothing
+# frees: a 2 KB block now and then as a library's thread ends, a leak inside GLib that
+# the check at exit may still report (its stack ends at g_malloc0).
 export G_SLICE=always-malloc
 
 # Leaks are looked for too; only the libraries' own start-up allocations are let through.
