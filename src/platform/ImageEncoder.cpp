@@ -145,11 +145,9 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
 
 namespace {
 
-QByteArray encodeBmp(const Image& image) {
-    // Opaque on white, in three bands.
-    const VImage rgb = prepared(image, BitmapFileType::BMP);
-    return encoding::encodeBmp(rgb.bands() == 3 ? rgb : rgb.extract_band(0, VImage::option()->set("n", 3)));
-}
+// Three bands either way: an opaque image has no alpha band, and a transparent one is
+// flattened onto white.
+QByteArray encodeBmp(const Image& image) { return encoding::encodeBmp(prepared(image, BitmapFileType::BMP)); }
 
 }  // namespace
 
