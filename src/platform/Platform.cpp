@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/ImageCodec.h"
+#include "platform/MemoryReuse.h"
 #include "platform/Trace.h"
 
 #include <vips/vips.h>
@@ -32,6 +33,7 @@ bool startVips(const char* argv0) {
 }  // namespace
 
 bool initPlatform(const char* argv0) {
+    memoryreuse::keepFreedMemory();
     static const bool started = startVips(argv0);
     // Brings Qt's reader limit in line with the budget.
     setDecodePixelBudget(decodePixelBudget());

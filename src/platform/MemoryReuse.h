@@ -1,0 +1,14 @@
+#pragma once
+
+// Lets the C allocator keep freed memory for the next allocation of the process instead of
+// handing it back to the system at once. libvips allocates a zeroed buffer for each strip
+// of each stage of a pipeline, of up to a few MB; with the allocator's defaults many come
+// from pages fresh from the system, and faulting those in took a fifth of the CPU of a
+// batch resize. Blocks of kMappedFrom bytes and more (whole decoded photos) are still
+// mapped on their own and returned when freed; up to kKeptAtTop bytes free at the top of a
+// heap are kept. Call once, before the image work.
+namespace memoryreuse {
+inline constexpr int kMappedFrom = 16 << 20;
+inline constexpr int kKeptAtTop = 64 << 20;
+void keepFreedMemory();
+}  // namespace memoryreuse
