@@ -1,36 +1,43 @@
 #include "platform/BmpWriter.h"
 
 #include <QtEndian>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using vips::VImage;
 
 namespace {
 
-constexpr qsizetype kHeadersSize = 14 + 40;
+constexpr size_t kHeadersSize = 14 + 40;
 constexpr quint32 kDotsPerMetre = 3937;   // 100 dots per inch
 
 struct Rows {
-    uchar* pixels = nullptr;   // the first byte after the headers
-    qsizetype stride = 0;
+    VipsTarget* target = nullptr;
+    size_t stride = 0;
     int width = 0;
     int height = 0;
+    std::vector<uchar> block;   // an area's rows as the file holds them
 };
 
 // Called by libvips' sink with the image's areas in order, each the image's full width.
+// Bottom up, an area's rows are one run of the file, in reverse order.
 int writeArea(VipsRegion* region, VipsRect* area, void* data) {
-    const Rows& rows = *static_cast<const Rows*>(data);
+    Rows& rows = *static_cast<Rows*>(data);
+    rows.block.assign(rows.stride * size_t(area->height), 0);
     for (int y = area->top; y < VIPS_RECT_BOTTOM(area); ++y) {
         const uchar* from = VIPS_REGION_ADDR(region, 0, y);
-        uchar* to = rows.pixels + rows.stride * (rows.height - 1 - y);
+        uchar* to = rows.block.data() + rows.stride * size_t(VIPS_RECT_BOTTOM(area) - 1 - y);
         for (int x = 0; x < rows.width; ++x, from += 3, to += 3) {
             to[0] = from[2];
             to[1] = from[1];
             to[2] = from[0];
         }
     }
-    return 0;
+    const off_t at = off_t(kHeadersSize + rows.stride * size_t(rows.height - VIPS_RECT_BOTTOM(area)));
+    if (vips_target_seek(rows.target, at, SEEK_SET) != at) return -1;
+    return vips_target_write(rows.target, rows.block.data(), rows.block.size());
 }
 
 template <typename T>
@@ -41,16 +48,16 @@ uchar* put(uchar* at, T value) {
 
 }  // namespace
 
-QByteArray encoding::encodeBmp(const VImage& rgb) {
+void encoding::saveBmp(const VImage& rgb, const vips::VTarget& target) {
     if (rgb.format() != VIPS_FORMAT_UCHAR || rgb.bands() != 3) throw vips::VError("BMP writer: 8-bit RGB only");
-    const qsizetype stride = (qsizetype(rgb.width()) * 3 + 3) & ~qsizetype(3);
-    const qsizetype pixelBytes = stride * rgb.height();
-    if (kHeadersSize + pixelBytes > qsizetype(std::numeric_limits<quint32>::max()))
+    const size_t stride = (size_t(rgb.width()) * 3 + 3) & ~size_t(3);
+    const size_t pixelBytes = stride * size_t(rgb.height());
+    if (kHeadersSize + pixelBytes > std::numeric_limits<quint32>::max())
         throw vips::VError("BMP writer: the image is too large for a BMP file");
-    QByteArray file(kHeadersSize + pixelBytes, Qt::Uninitialized);
-    uchar* at = reinterpret_cast<uchar*>(file.data());
+    std::array<uchar, kHeadersSize> headers;
+    uchar* at = headers.data();
     at = put<quint16>(at, 0x4D42);   // "BM"
-    at = put<quint32>(at, quint32(file.size()));
+    at = put<quint32>(at, quint32(kHeadersSize + pixelBytes));
     at = put<quint32>(at, 0);
     at = put<quint32>(at, quint32(kHeadersSize));
     at = put<quint32>(at, 40);
@@ -63,11 +70,12 @@ QByteArray encoding::encodeBmp(const VImage& rgb) {
     at = put<quint32>(at, kDotsPerMetre);
     at = put<quint32>(at, kDotsPerMetre);
     at = put<quint32>(at, 0);
-    at = put<quint32>(at, 0);
-    // The padding at each row's end is the only part the rows do not write.
-    if (const qsizetype padding = stride - qsizetype(rgb.width()) * 3)
-        for (int y = 0; y < rgb.height(); ++y) std::memset(at + stride * y + stride - padding, 0, size_t(padding));
-    Rows rows{at, stride, rgb.width(), rgb.height()};
+    put<quint32>(at, 0);
+    VipsTarget* out = target.get_target();
+    if (vips_target_seek(out, 0, SEEK_SET) != 0 || vips_target_write(out, headers.data(), headers.size()) != 0)
+        throw vips::VError();
+    Rows rows{out, stride, rgb.width(), rgb.height(), {}};
     if (vips_sink_disc(rgb.get_image(), writeArea, &rows) != 0) throw vips::VError();
-    return file;
+    // The file's end, for whatever the caller writes next.
+    if (vips_target_seek(out, 0, SEEK_END) < 0) throw vips::VError();
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // File-system services. Every function is synchronous and reports failure through its
 // result, never by throwing.
@@ -43,6 +44,14 @@ bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exis
 // by the owner only (0600), and not waited onto the disk; a crash may lose the file, never
 // leave part of it in place.
 bool writeAtomicallyDisposable(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Writes what it is given into a file open for reading and writing, at its start; false to
+// give up, with the system's reason in `error` when it is one.
+using FileContent = std::function<bool(int fd, QString* error)>;
+// As writeAtomically and writeAtomicallyNew with bytes, for content written as it is
+// made. When `write` gives up, nothing is written and false is returned.
+bool writeAtomically(const QString& path, const FileContent& write, QString* error = nullptr);
+bool writeAtomicallyNew(const QString& path, const FileContent& write, bool* exists, QString* error = nullptr);
 
 QString homeDirectory();
 

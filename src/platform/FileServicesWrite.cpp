@@ -24,7 +24,7 @@ mode_t processUmask() {
     return mask;
 }
 
-bool write(const QString& path, const QByteArray& bytes, bool replace, mode_t mode, bool sync, bool* exists,
+bool write(const QString& path, const FileContent& content, bool replace, mode_t mode, bool sync, bool* exists,
            QString* error) {
     // The first failing call's errno says why; later clean-up must not overwrite it.
     const auto fail = [error](int code) {
@@ -37,10 +37,16 @@ bool write(const QString& path, const QByteArray& bytes, bool replace, mode_t mo
     QByteArray temp = io::native(paths::appendingPathComponent(folder, hiddenName));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
+    QString contentError;
+    if (!content(fd, &contentError)) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        if (error) *error = contentError;
+        return false;
+    }
     // mkstemp makes the file 0600; a new file should look like any other the user creates
     // (unless `mode` says otherwise).
-    bool ok = io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
-              (!sync || ::fsync(fd) == 0) && ::fchmod(fd, mode & ~processUmask()) == 0;
+    bool ok = (!sync || ::fsync(fd) == 0) && ::fchmod(fd, mode & ~processUmask()) == 0;
     int code = ok ? 0 : errno;
     if (!io::closeChecked(fd) && ok) {
         ok = false;
@@ -56,19 +62,35 @@ bool write(const QString& path, const QByteArray& bytes, bool replace, mode_t mo
     return fail(code);
 }
 
+FileContent contentOf(const QByteArray& bytes) {
+    return [&bytes](int fd, QString* error) {
+        if (io::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) return true;
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+}
+
 }  // namespace
 
+bool writeAtomically(const QString& path, const FileContent& content, QString* error) {
+    return write(path, content, true, 0666, true, nullptr, error);
+}
+
+bool writeAtomicallyNew(const QString& path, const FileContent& content, bool* exists, QString* error) {
+    *exists = false;
+    return write(path, content, false, 0666, true, exists, error);
+}
+
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    return write(path, bytes, true, 0666, true, nullptr, error);
+    return writeAtomically(path, contentOf(bytes), error);
 }
 
 bool writeAtomicallyDisposable(const QString& path, const QByteArray& bytes, QString* error) {
-    return write(path, bytes, true, 0600, false, nullptr, error);
+    return write(path, contentOf(bytes), true, 0600, false, nullptr, error);
 }
 
 bool writeAtomicallyNew(const QString& path, const QByteArray& bytes, bool* exists, QString* error) {
-    *exists = false;
-    return write(path, bytes, false, 0666, true, exists, error);
+    return writeAtomicallyNew(path, contentOf(bytes), exists, error);
 }
 
 }  // namespace files

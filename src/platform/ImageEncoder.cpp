@@ -77,14 +77,13 @@ void attachMetadata(VImage& in, const ImageMetadata& metadata, const QByteArray&
     in.set(VIPS_META_ORIENTATION, 1);
 }
 
-// libvips' TIFF saver writes no EXIF: libtiff adds it afterwards. Should that fail, the
-// picture is still worth more than its EXIF.
-QByteArray withExif(const QByteArray& tiff, const QByteArray& exif) {
+// libtiff adds the EXIF to the TIFF our writer made. Should that fail, the picture is
+// still worth more than its EXIF.
+void addExif(const vips::VTarget& tiff, const QByteArray& exif) {
     try {
-        return tiffWithExif(tiff, exif);
+        addExifToTiff(tiff, exif);
     } catch (const std::runtime_error& error) {
         trace::log(QStringLiteral("TIFF written without its EXIF: %1").arg(QString::fromLocal8Bit(error.what())));
-        return tiff;
     }
 }
 
@@ -97,8 +96,8 @@ VImage prepared(const Image& image, BitmapFileType type) {
 
 }  // namespace
 
-QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
-                                    bool keepMetadata) {
+void encoding::saveWithVips(VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
+                            bool keepMetadata, const vips::VTarget& target) {
     // Only what is set here reaches the saver, whatever the pixels' source left on them.
     in = in.copy(VImage::option()
                      ->set("interpretation", VIPS_INTERPRETATION_sRGB)
@@ -113,8 +112,10 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
     const QByteArray exif = keepMetadata ? exifForOutput(metadata.exif, QSize(in.width(), in.height())) : QByteArray();
     if (keepMetadata) attachMetadata(in, metadata, exif);
     if (type == BitmapFileType::TIFF) {
-        const QByteArray tiff = encodeTiff(in);
-        return exif.isEmpty() ? tiff : withExif(tiff, exif);
+        saveTiff(in, target);
+        if (!exif.isEmpty()) addExif(target, exif);
+        if (vips_target_end(target.get_target()) != 0) throw vips::VError();
+        return;
     }
     vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
@@ -135,21 +136,21 @@ QByteArray encoding::encodeWithVips(VImage in, const ImageMetadata& metadata, Bi
         case BitmapFileType::GIF: suffix = ".gif"; break;
         case BitmapFileType::BMP: break;
     }
-    void* data = nullptr;
-    size_t size = 0;
-    in.write_to_buffer(suffix, &data, &size, options);
-    QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
-    g_free(data);
-    return bytes;
+    in.write_to_target(suffix, target, options);
 }
 
-namespace {
-
-// Three bands either way: an opaque image has no alpha band, and a transparent one is
-// flattened onto white.
-QByteArray encodeBmp(const Image& image) { return encoding::encodeBmp(prepared(image, BitmapFileType::BMP)); }
-
-}  // namespace
+QByteArray encoding::savedBytes(const std::function<void(const vips::VTarget&)>& save) {
+    const vips::VTarget target = vips::VTarget::new_to_memory();
+    save(target);
+    if (vips_target_end(target.get_target()) != 0) throw vips::VError();
+    VipsBlob* blob = nullptr;
+    g_object_get(target.get_target(), "blob", &blob, nullptr);
+    size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    vips_area_unref(VIPS_AREA(blob));
+    return bytes;
+}
 
 std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, float compressionFactor,
                                       MetadataPolicy metadata) {
@@ -162,8 +163,11 @@ std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, f
         const bool keep = metadata == MetadataPolicy::Keep && holdsMetadata(type);
         // Shares the pixels when they stay as they are.
         const Image output = keep ? image : inSrgb(image);
-        if (type == BitmapFileType::BMP) return encodeBmp(output);
-        return encodeWithVips(prepared(output, type), output.metadata(), type, factor, keep);
+        const VImage in = prepared(output, type);   // for BMP, three bands: no alpha is left
+        return savedBytes([&](const vips::VTarget& target) {
+            if (type == BitmapFileType::BMP) saveBmp(in, target);
+            else saveWithVips(in, output.metadata(), type, factor, keep, target);
+        });
     } catch (const vips::VError& error) {
         trace::log(QStringLiteral("Cannot encode as %1: %2").arg(typeName(type), vipsErrorMessage(error)));
     } catch (const std::exception& error) {

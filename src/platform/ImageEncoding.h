@@ -2,6 +2,7 @@
 
 #include "platform/ImageCodec.h"
 
+#include <functional>
 #include <vips/vips8>
 
 // What the encoders of the platform share. Not for use outside src/platform.
@@ -13,10 +14,14 @@ bool holdsMetadata(BitmapFileType type);
 float clampedFactor(float compressionFactor);
 const char* typeName(BitmapFileType type);
 
-// Saves `in` (8-bit, 3 bands, or 4 with alpha for a type that keeps it) as `type` (not
-// BMP) through libvips' savers, TIFF through our own writer, with `metadata` when
-// `keepMetadata`; nothing else that `in` carries is written. Throws vips::VError.
-QByteArray encodeWithVips(vips::VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
-                          bool keepMetadata);
+// Writes `in` (8-bit, 3 bands, or 4 with alpha for a type that keeps it) into `target` as
+// `type` (not BMP) through libvips' savers, TIFF through our own writer, with `metadata`
+// when `keepMetadata`; nothing else that `in` carries is written. Ends the target. Throws
+// vips::VError.
+void saveWithVips(vips::VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
+                  bool keepMetadata, const vips::VTarget& target);
+
+// The bytes `save` writes into a target in memory.
+QByteArray savedBytes(const std::function<void(const vips::VTarget&)>& save);
 
 }  // namespace encoding

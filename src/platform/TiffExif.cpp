@@ -1,7 +1,7 @@
 #include "platform/TiffExif.h"
 
 #include "platform/ExifParsing.h"
-#include "platform/TiffMemory.h"
+#include "platform/TiffTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <tiffio.h>
 #include <vector>
 
-using namespace tiffmemory;
+using namespace tifftarget;
 
 namespace {
 
@@ -105,7 +105,7 @@ bool setTag(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
 
 // Writes the tags of `content` as a new custom directory (EXIF or GPS, made by `create`)
 // at the end of the file. Its offset, or 0 when none of the tags could be set.
-uint64_t writeDirectory(TIFF* tiff, const MemoryFile& file, const ExifContent& content, ExifByteOrder order,
+uint64_t writeDirectory(TIFF* tiff, const TargetFile& file, const ExifContent& content, ExifByteOrder order,
                         int (*create)(TIFF*)) {
     if (!content.count) return 0;
     // libtiff 4.5 starts a custom directory over the current one without freeing its values
@@ -129,29 +129,44 @@ constexpr ttag_t kDescriptiveTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, T
 
 }  // namespace
 
-QByteArray tiffWithExif(const QByteArray& tiffBytes, const QByteArray& exif) {
-    const ExifDataPtr data = parsedExif(exif);
-    if (!data) return tiffBytes;
-    const ExifByteOrder order = exif_data_get_byte_order(data.get());
-    MemoryFile file;
-    file.bytes = tiffBytes;
-    // One copy, with room for the new directories and the main IFD's values written again.
-    file.bytes.reserve(tiffBytes.size() + 2 * exif.size() + 65536);
-    {
-        const TiffPtr tiff = open(file, "r+");
-        if (!tiff) fail(file, "cannot read the TIFF");
-        const uint64_t exifOffset = writeDirectory(tiff.get(), file, *data->ifd[EXIF_IFD_EXIF], order, TIFFCreateEXIFDirectory);
-        const uint64_t gpsOffset = writeDirectory(tiff.get(), file, *data->ifd[EXIF_IFD_GPS], order, TIFFCreateGPSDirectory);
-        if (!TIFFSetDirectory(tiff.get(), 0)) fail(file, "cannot go back to the main directory");
-        for (const ttag_t tag : kDescriptiveTags) {
-            const ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], ExifTag(tag));
-            char* present = nullptr;
-            if (entry && !TIFFGetField(tiff.get(), tag, &present)) setTag(tiff.get(), *entry, order);
-        }
-        if (exifOffset) TIFFSetField(tiff.get(), TIFFTAG_EXIFIFD, exifOffset);
-        if (gpsOffset) TIFFSetField(tiff.get(), TIFFTAG_GPSIFD, gpsOffset);
-        if (!TIFFRewriteDirectory(tiff.get())) fail(file, "cannot rewrite the main directory");
+namespace {
+
+void addExif(TargetFile& file, ExifData& data) {
+    const ExifByteOrder order = exif_data_get_byte_order(&data);
+    const TiffPtr tiff = open(file, "r+");
+    if (!tiff) fail(file, "cannot read the TIFF");
+    const uint64_t exifOffset = writeDirectory(tiff.get(), file, *data.ifd[EXIF_IFD_EXIF], order, TIFFCreateEXIFDirectory);
+    const uint64_t gpsOffset = writeDirectory(tiff.get(), file, *data.ifd[EXIF_IFD_GPS], order, TIFFCreateGPSDirectory);
+    if (!TIFFSetDirectory(tiff.get(), 0)) fail(file, "cannot go back to the main directory");
+    for (const ttag_t tag : kDescriptiveTags) {
+        const ExifEntry* entry = exif_content_get_entry(data.ifd[EXIF_IFD_0], ExifTag(tag));
+        char* present = nullptr;
+        if (entry && !TIFFGetField(tiff.get(), tag, &present)) setTag(tiff.get(), *entry, order);
     }
-    if (!file.error.empty()) fail(file, "cannot add EXIF to the TIFF");
-    return file.bytes;
+    if (exifOffset) TIFFSetField(tiff.get(), TIFFTAG_EXIFIFD, exifOffset);
+    if (gpsOffset) TIFFSetField(tiff.get(), TIFFTAG_GPSIFD, gpsOffset);
+    if (!TIFFRewriteDirectory(tiff.get())) fail(file, "cannot rewrite the main directory");
+}
+
+}  // namespace
+
+void addExifToTiff(const vips::VTarget& tiffFile, const QByteArray& exif) {
+    const ExifDataPtr data = parsedExif(exif);
+    if (!data) return;
+    TargetFile file{tiffFile.get_target(), {}};
+    // libtiff writes the new directories past the end and then points the header at the
+    // main one's new copy: with the header put back, the file is the one it was.
+    char header[8] = {};
+    const bool headerRead =
+        vips_target_seek(file.target, 0, SEEK_SET) == 0 && vips_target_read(file.target, header, sizeof header) == 8;
+    try {
+        if (!headerRead) fail(file, "cannot read the TIFF");
+        addExif(file, *data);
+        if (!file.error.empty()) fail(file, "cannot add EXIF to the TIFF");
+    } catch (const std::runtime_error&) {
+        if (headerRead && vips_target_seek(file.target, 0, SEEK_SET) == 0)
+            vips_target_write(file.target, header, sizeof header);
+        vips_error_clear();
+        throw;
+    }
 }

@@ -1,12 +1,12 @@
 #include "platform/TiffWriter.h"
 
-#include "platform/TiffMemory.h"
+#include "platform/TiffTarget.h"
 
 #include <cstring>
 #include <vector>
 
 using vips::VImage;
-using namespace tiffmemory;
+using namespace tifftarget;
 
 namespace {
 
@@ -60,16 +60,14 @@ void setBlob(TIFF* tiff, const VImage& in, const char* field, ttag_t tag) {
 
 }  // namespace
 
-QByteArray encoding::encodeTiff(const VImage& in) {
+void encoding::saveTiff(const VImage& in, const vips::VTarget& target) {
     if (in.format() != VIPS_FORMAT_UCHAR || (in.bands() != 3 && in.bands() != 4))
         throw vips::VError("TIFF writer: 8-bit RGB or RGBA only");
-    MemoryFile file;
+    TargetFile file{target.get_target(), {}};
     Strips strips;
     strips.rowBytes = size_t(in.width()) * size_t(in.bands());
     strips.height = in.height();
     strips.buffer.resize(strips.rowBytes * kRowsPerStrip);
-    // Photos compress to about a fifth of their bytes: room enough to grow without copying.
-    file.bytes.reserve(qsizetype(strips.rowBytes * size_t(in.height()) / 3) + 65536);
     {
         const TiffPtr tiff = open(file, "w");
         if (!tiff) throw vips::VError("TIFF writer: " + file.error);
@@ -94,12 +92,11 @@ QByteArray encoding::encodeTiff(const VImage& in) {
         setBlob(t, in, VIPS_META_ICC_NAME, TIFFTAG_ICCPROFILE);
         setBlob(t, in, VIPS_META_XMP_NAME, TIFFTAG_XMLPACKET);
         strips.tiff = t;
-        if (vips_sink_disc(in.get_image(), writeArea, &strips) != 0) {
-            if (!file.error.empty()) vips_error_clear();   // libtiff's reason says more
-            else throw vips::VError();
-        }
+        if (vips_sink_disc(in.get_image(), writeArea, &strips) != 0 && file.error.empty()) throw vips::VError();
         if (file.error.empty() && !TIFFWriteDirectory(t) && file.error.empty()) file.error = "cannot write the directory";
     }
-    if (!file.error.empty()) throw vips::VError("TIFF writer: " + file.error);
-    return file.bytes;
+    if (!file.error.empty()) {
+        vips_error_clear();   // libtiff's reason says more than the target's
+        throw vips::VError("TIFF writer: " + file.error);
+    }
 }

@@ -1,6 +1,7 @@
 // The BMP writer: rows bottom up in blue-green-red, each padded to 4 bytes, read back by
 // Qt's BMP reader pixel for pixel.
 #include "platform/BmpWriter.h"
+#include "platform/ImageEncoding.h"
 
 #include <QImage>
 #include <QtEndian>
@@ -19,12 +20,16 @@ VImage pattern(int width, int height) {
         .cast(VIPS_FORMAT_UCHAR);
 }
 
+QByteArray bmpOf(const VImage& in) {
+    return encoding::savedBytes([&](const vips::VTarget& target) { encoding::saveBmp(in, target); });
+}
+
 class BmpWriterShapes : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(BmpWriterShapes, ReadBackPixelForPixel) {
     const QSize size = GetParam();
     const VImage in = pattern(size.width(), size.height());
-    const QByteArray file = encoding::encodeBmp(in);
+    const QByteArray file = bmpOf(in);
 
     const qsizetype stride = (size.width() * 3 + 3) / 4 * 4;
     ASSERT_EQ(file.size(), 54 + stride * size.height());
@@ -47,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Paddings, BmpWriterShapes,
                          ::testing::Values(QSize(4, 3), QSize(1, 2), QSize(2, 1), QSize(3, 5), QSize(129, 300)));
 
 TEST(BmpWriterInput, AnythingButEightBitRgbIsRefused) {
-    EXPECT_THROW(encoding::encodeBmp(pattern(4, 4).bandjoin_const({255})), vips::VError);
-    EXPECT_THROW(encoding::encodeBmp(pattern(4, 4).cast(VIPS_FORMAT_USHORT)), vips::VError);
+    EXPECT_THROW(bmpOf(pattern(4, 4).bandjoin_const({255})), vips::VError);
+    EXPECT_THROW(bmpOf(pattern(4, 4).cast(VIPS_FORMAT_USHORT)), vips::VError);
 }
 
 }  // namespace

@@ -244,6 +244,42 @@ TEST(Files, WriteAtomicallyFailsInReadOnlyFolderKeepingOldFile) {
     ::chmod(native(tmp.file("ro")), 0700);
 }
 
+// Content written as it is made, through the descriptor: seeks and reads back included.
+TEST(Files, WriteAtomicallyTakesContentWrittenThroughTheDescriptor) {
+    TempFolder tmp;
+    const QString path = tmp.write("doc.txt", "old");
+    const files::FileContent content = [](int fd, QString*) {
+        char start[5] = {};
+        return ::write(fd, "hello world", 11) == 11 && ::pwrite(fd, "J", 1, 0) == 1 &&
+               ::pread(fd, start, 5, 0) == 5 && QByteArray(start) == "Jello";
+    };
+    ASSERT_TRUE(files::writeAtomically(path, content));
+    EXPECT_EQ(readAll(path), "Jello world");
+    bool exists = false;
+    ASSERT_TRUE(files::writeAtomicallyNew(tmp.file("new.txt"), content, &exists));
+    EXPECT_EQ(readAll(tmp.file("new.txt")), "Jello world");
+    EXPECT_FALSE(files::writeAtomicallyNew(path, content, &exists));
+    EXPECT_TRUE(exists);
+    expectOnlyEntries(tmp.path(), {"doc.txt", "new.txt"});
+}
+
+TEST(Files, ContentThatGivesUpLeavesTheOldFileAndNothingElse) {
+    TempFolder tmp;
+    const QString path = tmp.write("doc.txt", "old");
+    QString reason;
+    const files::FileContent halfThenGiveUp = [](int fd, QString* error) {
+        *error = QStringLiteral("out of ideas");
+        return ::write(fd, "half", 4) < 0;
+    };
+    EXPECT_FALSE(files::writeAtomically(path, halfThenGiveUp, &reason));
+    EXPECT_EQ(reason, "out of ideas");
+    bool exists = true;
+    EXPECT_FALSE(files::writeAtomicallyNew(tmp.file("new.txt"), halfThenGiveUp, &exists));
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(readAll(path), "old");
+    expectOnlyEntries(tmp.path(), {"doc.txt"});
+}
+
 TEST(Files, HomeDirectoryFollowsHome) {
     const QByteArray saved = qgetenv("HOME");
     qputenv("HOME", "/somewhere/else");

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
@@ -20,6 +21,23 @@ VImage detailed() {
     return VImage::bandjoin(std::vector<VImage>{x * 3, y * 5, (x * y) % 256})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// What a streamed conversion wrote into a file, and whether it said the source is damaged.
+struct Streamed {
+    bool damaged;
+    QByteArray bytes;
+};
+
+// The output file starts with more bytes than any output here: they must all go.
+std::optional<Streamed> streamed(const QString& path, BitmapFileType type, float factor,
+                                 MetadataPolicy policy = MetadataPolicy::Keep) {
+    QTemporaryFile output;
+    if (!output.open() || output.write(QByteArray(1 << 20, 'x')) != 1 << 20 || !output.flush()) return std::nullopt;
+    const std::optional<StreamedFile> converted = convertFileStreamed(path, output.handle(), type, factor, policy);
+    if (!converted) return std::nullopt;
+    output.seek(0);
+    return Streamed{converted->damaged, output.readAll()};
 }
 
 struct Source {
@@ -56,18 +74,18 @@ TEST_P(StreamedConversion, WritesTheBytesOfDecodingAndEncoding) {
             SCOPED_TRACE(testing::Message() << "type " << int(type) << ", strip " << (policy == MetadataPolicy::Strip));
             const std::optional<QByteArray> expected = encodeImage(*decoded, type, 0.8f, policy);
             ASSERT_TRUE(expected);
-            const std::optional<StreamedFile> streamed = convertFileStreamed(path, type, 0.8f, policy);
+            const std::optional<Streamed> converted = streamed(path, type, 0.8f, policy);
             // A profile that the output cannot keep must be taken out of the pixels first.
             const bool profileToConvert = decoded->hasColourProfile() &&
                 (policy == MetadataPolicy::Strip || type == BitmapFileType::JPEG2000 || type == BitmapFileType::GIF ||
                  type == BitmapFileType::BMP);
             if (profileToConvert) {
-                EXPECT_FALSE(streamed);
+                EXPECT_FALSE(converted);
                 continue;
             }
-            ASSERT_TRUE(streamed);
-            EXPECT_FALSE(streamed->damaged);
-            EXPECT_TRUE(streamed->bytes == *expected);
+            ASSERT_TRUE(converted);
+            EXPECT_FALSE(converted->damaged);
+            EXPECT_TRUE(converted->bytes == *expected);
         }
     }
 }
@@ -79,10 +97,10 @@ TEST(StreamedConversionLimits, LeavesToTheWholeImageWhatItCannotStream) {
     const QString alpha = folder.file("alpha.png");
     photo::save(detailed().bandjoin_const({255}), alpha);
     const QString bmp = folder.saveImage("plain.bmp", solidImage(kWide, kHigh, QColor(10, 20, 30)), "bmp");
-    EXPECT_FALSE(convertFileStreamed(alpha, BitmapFileType::PNG, 0.75f));      // opaque alpha: dropped, needs every pixel
-    EXPECT_FALSE(convertFileStreamed(bmp, BitmapFileType::PNG, 0.75f));
-    EXPECT_FALSE(convertFileStreamed(folder.file("missing.jpg"), BitmapFileType::PNG, 0.75f));
-    EXPECT_FALSE(convertFileStreamed(folder.write("text.jpg", "not an image"), BitmapFileType::PNG, 0.75f));
+    EXPECT_FALSE(streamed(alpha, BitmapFileType::PNG, 0.75f));      // opaque alpha: dropped, needs every pixel
+    EXPECT_FALSE(streamed(bmp, BitmapFileType::PNG, 0.75f));
+    EXPECT_FALSE(streamed(folder.file("missing.jpg"), BitmapFileType::PNG, 0.75f));
+    EXPECT_FALSE(streamed(folder.write("text.jpg", "not an image"), BitmapFileType::PNG, 0.75f));
 }
 
 TEST(StreamedConversionLimits, MarksACutSourceDamagedWithWhatItHolds) {
@@ -95,10 +113,10 @@ TEST(StreamedConversionLimits, MarksACutSourceDamagedWithWhatItHolds) {
     const ImagePtr decoded = decodeImageFile(cut);
     ASSERT_TRUE(decoded);
     ASSERT_TRUE(decoded->damaged());
-    const std::optional<StreamedFile> streamed = convertFileStreamed(cut, BitmapFileType::PNG, 0.75f);
-    ASSERT_TRUE(streamed);
-    EXPECT_TRUE(streamed->damaged);
-    EXPECT_TRUE(streamed->bytes == encodeImage(*decoded, BitmapFileType::PNG, 0.75f));
+    const std::optional<Streamed> converted = streamed(cut, BitmapFileType::PNG, 0.75f);
+    ASSERT_TRUE(converted);
+    EXPECT_TRUE(converted->damaged);
+    EXPECT_TRUE(converted->bytes == encodeImage(*decoded, BitmapFileType::PNG, 0.75f));
 }
 
 }  // namespace

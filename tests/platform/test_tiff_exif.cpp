@@ -1,6 +1,7 @@
 // libtiff adds a photo's EXIF to the TIFF file libvips wrote: main, EXIF and GPS tags read
 // back with libexif, the pixels, profile and XMP as they were.
 #include "platform/ExifParsing.h"
+#include "platform/ImageEncoding.h"
 #include "platform/TiffExif.h"
 #include "support/PhotoFixtures.h"
 
@@ -93,6 +94,20 @@ QByteArray photoExif(ExifByteOrder order) {
 }
 
 // What libvips writes for a 300 x 200 photo with transparency: two strips, deflated.
+// `tiff` with the EXIF added, as a file in memory holds it afterwards, also when adding
+// failed (`failed` then set).
+QByteArray tiffWithExif(const QByteArray& tiff, const QByteArray& exif, bool* failed = nullptr) {
+    return encoding::savedBytes([&](const vips::VTarget& target) {
+        vips_target_write(target.get_target(), tiff.constData(), size_t(tiff.size()));
+        try {
+            addExifToTiff(target, exif);
+        } catch (const std::runtime_error&) {
+            if (!failed) throw;
+            *failed = true;
+        }
+    });
+}
+
 QByteArray tiffFromVips() {
     const VImage xy = VImage::xyz(300, 200);
     const VImage pixels = xy[0].bandjoin(xy[1]).bandjoin((xy[0] + xy[1]) / 2).bandjoin(xy[0] / 2 + 100)
@@ -180,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, TiffExif, ::testing::Values(EXIF_BYTE_ORDER
 TEST(TiffExifInput, UnreadableExifLeavesTheTiffAsItIsAndNoTiffIsRefused) {
     const QByteArray plain = tiffFromVips();
     EXPECT_EQ(tiffWithExif(plain, QByteArray("Exif\0\0garbage", 13)), plain);
-    EXPECT_THROW(tiffWithExif(QByteArray("not a TIFF at all"), photoExif(EXIF_BYTE_ORDER_INTEL)), std::runtime_error);
+    const QByteArray notTiff("not a TIFF at all");
+    EXPECT_THROW(tiffWithExif(notTiff, photoExif(EXIF_BYTE_ORDER_INTEL)), std::runtime_error);
+    bool failed = false;
+    EXPECT_EQ(tiffWithExif(notTiff, photoExif(EXIF_BYTE_ORDER_INTEL), &failed), notTiff);
+    EXPECT_TRUE(failed);
 }
 
 }  // namespace

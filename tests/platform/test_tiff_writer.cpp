@@ -1,6 +1,7 @@
 // The TIFF writer: every pixel back in place whatever the strips' cut, and the tags
 // libvips' own saver writes, read back with libtiff.
-#include "platform/TiffMemory.h"
+#include "platform/ImageEncoding.h"
+#include "platform/TiffTarget.h"
 #include "platform/TiffWriter.h"
 #include "support/PhotoFixtures.h"
 
@@ -27,6 +28,10 @@ VImage decoded(const QByteArray& tiff) {
     return VImage::new_from_buffer(tiff.constData(), size_t(tiff.size()), "").copy_memory();
 }
 
+QByteArray tiffOf(const VImage& in) {
+    return encoding::savedBytes([&](const vips::VTarget& target) { encoding::saveTiff(in, target); });
+}
+
 struct Shape {
     int width, height, bands;
 };
@@ -36,7 +41,7 @@ class TiffWriterPixels : public ::testing::TestWithParam<Shape> {};
 TEST_P(TiffWriterPixels, ComeBackExactly) {
     const Shape shape = GetParam();
     const VImage in = pattern(shape.width, shape.height, shape.bands);
-    const VImage out = decoded(encoding::encodeTiff(in));
+    const VImage out = decoded(tiffOf(in));
     ASSERT_EQ(out.width(), shape.width);
     ASSERT_EQ(out.height(), shape.height);
     ASSERT_EQ(out.bands(), shape.bands);
@@ -56,9 +61,10 @@ struct Directory {
 };
 
 Directory directoryOf(const QByteArray& bytes) {
-    tiffmemory::MemoryFile file;
-    file.bytes = bytes;
-    const tiffmemory::TiffPtr tiff = tiffmemory::open(file, "r");
+    const vips::VTarget target = vips::VTarget::new_to_memory();
+    vips_target_write(target.get_target(), bytes.constData(), size_t(bytes.size()));
+    tifftarget::TargetFile file{target.get_target(), {}};
+    const tifftarget::TiffPtr tiff = tifftarget::open(file, "r");
     Directory d;
     if (!tiff) return d;
     TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &d.compression);
@@ -82,7 +88,7 @@ QByteArray blobOf(const VImage& image, const char* field) {
 }
 
 TEST(TiffWriterTags, DeflateOverDifferencingInStripsOf128RowsUpright) {
-    const Directory d = directoryOf(encoding::encodeTiff(pattern(40, 300, 4)));
+    const Directory d = directoryOf(tiffOf(pattern(40, 300, 4)));
     EXPECT_EQ(d.compression, COMPRESSION_ADOBE_DEFLATE);
     EXPECT_EQ(d.predictor, PREDICTOR_HORIZONTAL);
     EXPECT_EQ(d.rowsPerStrip, 128u);
@@ -91,34 +97,34 @@ TEST(TiffWriterTags, DeflateOverDifferencingInStripsOf128RowsUpright) {
 }
 
 TEST(TiffWriterTags, ResolutionPerCentimetreUnlessTheImageSaysInches) {
-    const Directory plain = directoryOf(encoding::encodeTiff(pattern(8, 8, 3)));
+    const Directory plain = directoryOf(tiffOf(pattern(8, 8, 3)));
     EXPECT_EQ(plain.unit, RESUNIT_CENTIMETER);
     EXPECT_FLOAT_EQ(plain.xres, 10.0f);   // one pixel a millimetre
     EXPECT_FLOAT_EQ(plain.yres, 10.0f);
 
     VImage inches = pattern(8, 8, 3).copy(VImage::option()->set("xres", 300 / 25.4)->set("yres", 150 / 25.4));
     inches.set("resolution-unit", "in");
-    const Directory d = directoryOf(encoding::encodeTiff(inches));
+    const Directory d = directoryOf(tiffOf(inches));
     EXPECT_EQ(d.unit, RESUNIT_INCH);
     EXPECT_NEAR(d.xres, 300.0f, 0.01);
     EXPECT_NEAR(d.yres, 150.0f, 0.01);
 }
 
 TEST(TiffWriterTags, ProfileAndXmpWhenTheImageCarriesThem) {
-    const VImage bare = decoded(encoding::encodeTiff(pattern(8, 8, 3)));
+    const VImage bare = decoded(tiffOf(pattern(8, 8, 3)));
     EXPECT_TRUE(blobOf(bare, VIPS_META_ICC_NAME).isEmpty());
     EXPECT_TRUE(blobOf(bare, VIPS_META_XMP_NAME).isEmpty());
 
     const QByteArray xmp = photo::xmpPacket(1);
     const VImage in = photo::withMetadata(pattern(8, 8, 3), photo::displayP3Profile(), {}, xmp);
-    const VImage out = decoded(encoding::encodeTiff(in));
+    const VImage out = decoded(tiffOf(in));
     EXPECT_EQ(blobOf(out, VIPS_META_ICC_NAME), photo::displayP3Profile());
     EXPECT_EQ(blobOf(out, VIPS_META_XMP_NAME), blobOf(in, VIPS_META_XMP_NAME));
 }
 
 TEST(TiffWriterInput, AnythingButEightBitRgbOrRgbaIsRefused) {
-    EXPECT_THROW(encoding::encodeTiff(pattern(8, 8, 3).cast(VIPS_FORMAT_USHORT)), vips::VError);
-    EXPECT_THROW(encoding::encodeTiff(pattern(8, 8, 3)[0]), vips::VError);
+    EXPECT_THROW(tiffOf(pattern(8, 8, 3).cast(VIPS_FORMAT_USHORT)), vips::VError);
+    EXPECT_THROW(tiffOf(pattern(8, 8, 3)[0]), vips::VError);
 }
 
 }  // namespace

@@ -67,35 +67,19 @@ ImagePtr entryImage(const BatchSettings& settings, const QString& source, Outcom
     return resizeImage(*decoded, float(target.width()), float(target.height()));
 }
 
-BatchEntryResult convertEntry(const BatchSettings& settings, const QString& source, const QString& output,
-                              bool existed) {
-    const MetadataPolicy policy = settings.keep_metadata ? MetadataPolicy::Keep : MetadataPolicy::Strip;
-    std::optional<QByteArray> bytes;
-    bool damaged = false;
-    // At its own size a file mostly goes straight from the loader to the saver; what
-    // cannot, or fails, takes the whole-image way, which also says why.
-    if (!settings.resize) {
-        if (std::optional<StreamedFile> streamed = convertFileStreamed(source, settings.format, settings.quality, policy)) {
-            bytes = std::move(streamed->bytes);
-            damaged = streamed->damaged;
-        }
-    }
-    if (!bytes) {
-        Outcome failure = Outcome::Unreadable;
-        QString reason = QStringLiteral("not a readable image");
-        const ImagePtr image = entryImage(settings, source, &failure, &reason, &damaged);
-        if (!image) {
-            if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
-            return resultFor(failure, source, output, reason);
-        }
-        bytes = encodeImage(*image, settings.format, settings.quality, policy);
-        if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
-    }
-    QString error;
-    bool appeared = false;
-    // Without overwrite nothing may be replaced, not even a file made since the check.
-    const bool written = settings.overwrite ? files::writeAtomically(output, *bytes, &error)
-                                            : files::writeAtomicallyNew(output, *bytes, &appeared, &error);
+// Writes the output at once, or, without overwrite, only where nothing stands at its
+// path, not even a file made since the check. `content`: the bytes, or a files::FileContent.
+template <typename Content>
+bool writeOutput(const BatchSettings& settings, const QString& output, const Content& content, bool* appeared,
+                 QString* error) {
+    return settings.overwrite ? files::writeAtomically(output, content, error)
+                              : files::writeAtomicallyNew(output, content, appeared, error);
+}
+
+// What became of a write, for an output of `source` whose source was read whole or, with
+// `damaged`, in part.
+BatchEntryResult writtenResult(bool written, bool appeared, const QString& error, bool damaged, bool existed,
+                               const QString& source, const QString& output) {
     if (appeared) return resultFor(Outcome::Exists, source, output);
     if (!written) {
         trace::log(QStringLiteral("Cannot write %1: %2").arg(output, error));
@@ -103,6 +87,37 @@ BatchEntryResult convertEntry(const BatchSettings& settings, const QString& sour
     }
     if (damaged) return resultFor(Outcome::Damaged, source, output);
     return resultFor(existed ? Outcome::Overwritten : Outcome::Created, source, output);
+}
+
+BatchEntryResult convertEntry(const BatchSettings& settings, const QString& source, const QString& output,
+                              bool existed) {
+    const MetadataPolicy policy = settings.keep_metadata ? MetadataPolicy::Keep : MetadataPolicy::Strip;
+    bool damaged = false, appeared = false;
+    QString error;
+    // At its own size a file mostly goes straight from the loader through the saver into
+    // the output file; what cannot, or fails, takes the whole-image way, which also says why.
+    if (!settings.resize) {
+        bool streamed = false;
+        const files::FileContent stream = [&](int fd, QString*) {
+            const std::optional<StreamedFile> converted =
+                convertFileStreamed(source, fd, settings.format, settings.quality, policy);
+            if (converted) damaged = converted->damaged;
+            return streamed = converted.has_value();
+        };
+        const bool written = writeOutput(settings, output, stream, &appeared, &error);
+        if (streamed) return writtenResult(written, appeared, error, damaged, existed, source, output);
+    }
+    Outcome failure = Outcome::Unreadable;
+    QString reason = QStringLiteral("not a readable image");
+    const ImagePtr image = entryImage(settings, source, &failure, &reason, &damaged);
+    if (!image) {
+        if (failure == Outcome::Unreadable && !files::fileExists(source)) reason = QStringLiteral("no such file");
+        return resultFor(failure, source, output, reason);
+    }
+    const std::optional<QByteArray> bytes = encodeImage(*image, settings.format, settings.quality, policy);
+    if (!bytes) return resultFor(Outcome::Unwritable, source, output, QStringLiteral("cannot be encoded"));
+    const bool written = writeOutput(settings, output, *bytes, &appeared, &error);
+    return writtenResult(written, appeared, error, damaged, existed, source, output);
 }
 
 BatchEntryResult copyEntry(const QString& source, const QString& output, bool replace) {

@@ -1,52 +1,43 @@
-#include "platform/TiffMemory.h"
+#include "platform/TiffTarget.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
-namespace tiffmemory {
+namespace tifftarget {
 namespace {
 
-MemoryFile& fileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
+VipsTarget* targetOf(thandle_t handle) { return static_cast<TargetFile*>(handle)->target; }
 
 tmsize_t readBytes(thandle_t handle, void* buffer, tmsize_t size) {
-    MemoryFile& file = fileOf(handle);
-    const qint64 count = std::clamp<qint64>(file.bytes.size() - file.position, 0, size);
-    if (count > 0) std::memcpy(buffer, file.bytes.constData() + file.position, size_t(count));
-    file.position += count;
-    return tmsize_t(count);
+    return tmsize_t(vips_target_read(targetOf(handle), buffer, size_t(size)));
 }
 
 tmsize_t writeBytes(thandle_t handle, void* buffer, tmsize_t size) {
-    MemoryFile& file = fileOf(handle);
-    if (file.position > file.bytes.size()) file.bytes.append(file.position - file.bytes.size(), '\0');
-    const qint64 end = file.position + size;
-    if (end > file.bytes.size()) file.bytes.resize(end);
-    std::memcpy(file.bytes.data() + file.position, buffer, size_t(size));
-    file.position = end;
-    return size;
+    return vips_target_write(targetOf(handle), buffer, size_t(size)) == 0 ? size : -1;
 }
 
 toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
-    MemoryFile& file = fileOf(handle);
-    const qint64 base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? file.bytes.size() : 0;
-    const qint64 target = base + qint64(offset);
-    if (target < 0) return toff_t(-1);
-    file.position = target;
-    return toff_t(target);
+    return toff_t(vips_target_seek(targetOf(handle), off_t(offset), whence));
 }
 
 int closeFile(thandle_t) { return 0; }
-toff_t sizeOf(thandle_t handle) { return toff_t(fileOf(handle).bytes.size()); }
+
+toff_t sizeOf(thandle_t handle) {
+    VipsTarget* target = targetOf(handle);
+    const off_t here = vips_target_seek(target, 0, SEEK_CUR);
+    const off_t end = vips_target_seek(target, 0, SEEK_END);
+    vips_target_seek(target, here, SEEK_SET);
+    return toff_t(end);
+}
+
 int mapNothing(thandle_t, void**, toff_t*) { return 0; }
 void unmapNothing(thandle_t, void*, toff_t) {}
 
 int keepError(TIFF*, void* handle, const char* module, const char* format, va_list args) {
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
-    MemoryFile& file = fileOf(handle);
+    TargetFile& file = *static_cast<TargetFile*>(handle);
     if (file.error.empty()) file.error = std::string(module ? module : "libtiff") + ": " + message;
     return 1;
 }
@@ -56,7 +47,12 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
-TiffPtr open(MemoryFile& file, const char* mode) {
+TiffPtr open(TargetFile& file, const char* mode) {
+    if (vips_target_seek(file.target, 0, SEEK_SET) != 0) {
+        file.error = "cannot go to the file's start";
+        vips_error_clear();
+        return nullptr;
+    }
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, &file);
@@ -68,8 +64,8 @@ TiffPtr open(MemoryFile& file, const char* mode) {
     return tiff;
 }
 
-[[noreturn]] void fail(const MemoryFile& file, const char* what) {
+[[noreturn]] void fail(const TargetFile& file, const char* what) {
     throw std::runtime_error(file.error.empty() ? std::string(what) : what + std::string(" (") + file.error + ")");
 }
 
-}  // namespace tiffmemory
+}  // namespace tifftarget
