@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -72,6 +73,7 @@ int dryRun(const BatchEngine& engine, const QStringList& sources) {
 
 int run(const BatchEngine& engine, int workers, const QStringList& sources, const Sources& given,
         BatchCommand::Log format) {
+    shareCoresAmong(std::min(workers, engine.count()));
     BatchRunner runner(engine, workers);
     ProgressLine progress(stderr, engine.count(), ::isatty(STDERR_FILENO) == 1);
     int failed = 0, damaged = 0;

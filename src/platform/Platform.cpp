@@ -4,6 +4,9 @@
 #include "platform/MemoryReuse.h"
 #include "platform/Trace.h"
 
+#include <QtGlobal>
+#include <algorithm>
+#include <thread>
 #include <vips/vips.h>
 
 namespace {
@@ -38,4 +41,11 @@ bool initPlatform(const char* argv0) {
     // Brings Qt's reader limit in line with the budget.
     setDecodePixelBudget(decodePixelBudget());
     return started;
+}
+
+int libvipsThreadsFor(int workers, int cores) { return std::max(1, cores / std::max(1, workers)); }
+
+void shareCoresAmong(int workers) {
+    if (qEnvironmentVariableIsSet("VIPS_CONCURRENCY")) return;
+    vips_concurrency_set(libvipsThreadsFor(workers, int(std::thread::hardware_concurrency())));
 }

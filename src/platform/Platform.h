@@ -6,3 +6,12 @@
 // Call from main() and from the test runner before any image work. Returns false when
 // libvips cannot start.
 bool initPlatform(const char* argv0);
+
+// libvips' threads per image operation when `workers` images are worked on at once on
+// `cores` cores: an equal share of the cores, at least one. With an image per core, more
+// threads per image only contend for the cores (and hold more memory).
+int libvipsThreadsFor(int workers, int cores);
+// Sets libvips' threads per operation to libvipsThreadsFor(workers, this machine's cores),
+// unless the VIPS_CONCURRENCY variable chose them. Call before the image work starts: the
+// setting is the process's.
+void shareCoresAmong(int workers);
