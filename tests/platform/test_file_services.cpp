@@ -249,9 +249,9 @@ TEST(Files, WriteAtomicallyTakesContentWrittenThroughTheDescriptor) {
     TempFolder tmp;
     const QString path = tmp.write("doc.txt", "old");
     const files::FileContent content = [](int fd, QString*) {
-        char start[5] = {};
+        char start[5];
         return ::write(fd, "hello world", 11) == 11 && ::pwrite(fd, "J", 1, 0) == 1 &&
-               ::pread(fd, start, 5, 0) == 5 && QByteArray(start) == "Jello";
+               ::pread(fd, start, 5, 0) == 5 && QByteArray(start, 5) == "Jello";
     };
     ASSERT_TRUE(files::writeAtomically(path, content));
     EXPECT_EQ(readAll(path), "Jello world");
