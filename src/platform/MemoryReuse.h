@@ -8,7 +8,7 @@
 // mapped on their own and returned when freed; up to kKeptAtTop bytes free at the top of a
 // heap are kept. Call once, before the image work.
 namespace memoryreuse {
-inline constexpr int kMappedFrom = 16 << 20;
-inline constexpr int kKeptAtTop = 64 << 20;
+inline constexpr int kMappedFrom = 4 << 20;
+inline constexpr int kKeptAtTop = 16 << 20;
 void keepFreedMemory();
 }  // namespace memoryreuse

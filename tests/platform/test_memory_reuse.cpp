@@ -27,7 +27,7 @@ TEST(MemoryReuse, StripSizedBlocksComeFromTheHeapAndStayThereWhenFreed) {
     if (!kGlibcAllocator) GTEST_SKIP() << "not glibc's allocator";
     memoryreuse::keepFreedMemory();
     const size_t mapped = mappedBlocks();
-    constexpr size_t strip = 4 << 20;
+    constexpr size_t strip = memoryreuse::kMappedFrom / 2;
     void* block = touched(strip);
     EXPECT_EQ(mappedBlocks(), mapped);   // not mapped on its own
     std::free(block);
