@@ -25,9 +25,15 @@ for n in "${names[@]}"; do
   [ "$(head -c 8 "out/${n%.*}.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "out/${n%.*}.png is not a PNG"
 done
 
-# One worker gives the same files.
+# One worker gives the same files, in every format (with two, libvips gets fewer threads
+# per image).
 run 0 -f png --jobs 1 -o one "$samples"
 diff -r out one >/dev/null || fail "one worker and two gave different files"
+for format in jpg tif jp2 gif bmp; do
+  run 0 -f "$format" --jobs 1 -o "one-$format" "$samples"
+  run 0 -f "$format" --jobs 2 -o "two-$format" "$samples"
+  diff -r "one-$format" "two-$format" >/dev/null || fail "one worker and two gave different $format files"
+done
 
 # Again without --overwrite: every entry skipped, status 1; with it, replaced.
 run 1 -f png -o out "$samples"
