@@ -2,7 +2,6 @@
 
 #include <QtEndian>
 #include <array>
-#include <cstring>
 #include <limits>
 #include <vector>
 

@@ -127,10 +127,6 @@ uint64_t writeDirectory(TIFF* tiff, const TargetFile& file, const ExifContent& c
 constexpr ttag_t kDescriptiveTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_SOFTWARE,
                                        TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
 
-}  // namespace
-
-namespace {
-
 void addExif(TargetFile& file, ExifData& data) {
     const ExifByteOrder order = exif_data_get_byte_order(&data);
     const TiffPtr tiff = open(file, "r+");
