@@ -87,6 +87,11 @@ void addExif(const vips::VTarget& tiff, const QByteArray& exif) {
     }
 }
 
+// Writes what the target still buffers; ending it again does nothing.
+void end(const vips::VTarget& target) {
+    if (vips_target_end(target.get_target()) != 0) throw vips::VError();
+}
+
 // The image as the saver should see it: opaque on white when the type has no alpha.
 VImage prepared(const Image& image, BitmapFileType type) {
     const VImage in = toVips(image);
@@ -96,8 +101,8 @@ VImage prepared(const Image& image, BitmapFileType type) {
 
 }  // namespace
 
-void encoding::saveWithVips(VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor,
-                            bool keepMetadata, const vips::VTarget& target) {
+void encoding::save(VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor, bool keepMetadata,
+                    const vips::VTarget& target) {
     // Only what is set here reaches the saver, whatever the pixels' source left on them.
     in = in.copy(VImage::option()
                      ->set("interpretation", VIPS_INTERPRETATION_sRGB)
@@ -114,8 +119,11 @@ void encoding::saveWithVips(VImage in, const ImageMetadata& metadata, BitmapFile
     if (type == BitmapFileType::TIFF) {
         saveTiff(in, target);
         if (!exif.isEmpty()) addExif(target, exif);
-        if (vips_target_end(target.get_target()) != 0) throw vips::VError();
-        return;
+        return end(target);
+    }
+    if (type == BitmapFileType::BMP) {
+        saveBmp(in, target);
+        return end(target);
     }
     vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
@@ -132,9 +140,9 @@ void encoding::saveWithVips(VImage in, const ImageMetadata& metadata, BitmapFile
             suffix = ".png";
             options->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP);
             break;
-        case BitmapFileType::TIFF: break;   // written above
         case BitmapFileType::GIF: suffix = ".gif"; break;
-        case BitmapFileType::BMP: break;
+        case BitmapFileType::TIFF:
+        case BitmapFileType::BMP: break;   // written above
     }
     in.write_to_target(suffix, target, options);
 }
@@ -142,7 +150,7 @@ void encoding::saveWithVips(VImage in, const ImageMetadata& metadata, BitmapFile
 QByteArray encoding::savedBytes(const std::function<void(const vips::VTarget&)>& save) {
     const vips::VTarget target = vips::VTarget::new_to_memory();
     save(target);
-    if (vips_target_end(target.get_target()) != 0) throw vips::VError();
+    end(target);
     VipsBlob* blob = nullptr;
     g_object_get(target.get_target(), "blob", &blob, nullptr);
     size_t size = 0;
@@ -164,10 +172,8 @@ std::optional<QByteArray> encodeImage(const Image& image, BitmapFileType type, f
         // Shares the pixels when they stay as they are.
         const Image output = keep ? image : inSrgb(image);
         const VImage in = prepared(output, type);   // for BMP, three bands: no alpha is left
-        return savedBytes([&](const vips::VTarget& target) {
-            if (type == BitmapFileType::BMP) saveBmp(in, target);
-            else saveWithVips(in, output.metadata(), type, factor, keep, target);
-        });
+        return savedBytes(
+            [&](const vips::VTarget& target) { save(in, output.metadata(), type, factor, keep, target); });
     } catch (const vips::VError& error) {
         trace::log(QStringLiteral("Cannot encode as %1: %2").arg(typeName(type), vipsErrorMessage(error)));
     } catch (const std::exception& error) {

@@ -1,6 +1,5 @@
 #include "platform/StreamedConversion.h"
 
-#include "platform/BmpWriter.h"
 #include "platform/ImageDecoding.h"
 #include "platform/ImageEncoding.h"
 
@@ -29,10 +28,7 @@ void saveStreamed(FileKind kind, const vips::VSource& source, VipsFailOn failOn,
     // Settled before the image is turned: turning decodes it.
     if (pixels.bands() != 3 || (!keep && !metadata.iccProfile.isEmpty())) throw NotStreamable{};
     if (orientationOf(in) != 1) pixels = finishedPixels(upright(in), &metadata);
-    const vips::VTarget target = emptied(output);
-    if (type != BitmapFileType::BMP) return encoding::saveWithVips(pixels, metadata, type, factor, keep, target);
-    encoding::saveBmp(pixels, target);
-    if (vips_target_end(target.get_target()) != 0) throw vips::VError();
+    encoding::save(pixels, metadata, type, factor, keep, emptied(output));
 }
 
 }  // namespace
