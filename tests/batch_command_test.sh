@@ -57,6 +57,11 @@ grep -q "damaged" stderr || fail "damaged entries are not summed up on standard 
 run 1 -f png --log jsonl -o damaged2 cut.jpg
 grep -q '"outcome":"damaged"' stdout || fail "--log jsonl does not say damaged: $(cat stdout)"
 
+# HEIF, AVIF and JPEG XL, whose loaders come in only when a file needs them.
+for type in heic avif jxl; do vips copy "$jpeg" "$type.$type" || fail "vips cannot write .$type"; done
+run 0 -f png -o modular heic.heic avif.avif jxl.jxl
+[ "$(ls modular | wc -l)" = 3 ] || fail "HEIF, AVIF and JPEG XL sources: $(cat stdout)"
+
 # Renamed copies keep the sources' bytes and extensions.
 run 0 --copy --rename 'copy-##' --start 9 -o copies "$samples/${names[0]}" "$samples/${names[1]}"
 [ ! -s stdout ] || fail "copies logged: $(cat stdout)"

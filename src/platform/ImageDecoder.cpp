@@ -4,6 +4,7 @@
 #include "platform/ColourProfile.h"
 #include "platform/ImageDecoding.h"
 #include "platform/Jpeg2000Header.h"
+#include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "platform/VipsBridge.h"
 
@@ -157,8 +158,12 @@ VImage openLazily(FileKind kind, const vips::VSource& source, VipsFailOn failOn)
         case FileKind::WebP: return VImage::webpload_source(source, sequential());
         // The first image of a file holding several.
         case FileKind::Heif:
-        case FileKind::Avif: return VImage::heifload_source(source, sequential()->set("page", 0));
-        case FileKind::Jxl: return VImage::jxlload_source(source, sequential());
+        case FileKind::Avif:
+            loadLoaderModule(LoaderModule::Heif);
+            return VImage::heifload_source(source, sequential()->set("page", 0));
+        case FileKind::Jxl:
+            loadLoaderModule(LoaderModule::Jxl);
+            return VImage::jxlload_source(source, sequential());
         case FileKind::Unknown:
         case FileKind::Bmp: break;
     }

@@ -1,6 +1,7 @@
 #include "platform/ImageFileInfo.h"
 
 #include "platform/ColourProfile.h"
+#include "platform/Platform.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -59,6 +60,7 @@ ImageFileInfo readImageFileInfo(const QString& path) {
     if (!file.isFile()) return info;
     info.fileBytes = file.size();
     info.modified = file.lastModified();
+    loadLoaderModules();   // libvips chooses the loader here
     try {
         const vips::VImage image = vips::VImage::new_from_file(
             path.toUtf8().constData(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));

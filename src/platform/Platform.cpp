@@ -3,6 +3,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/MemoryReuse.h"
 #include "platform/Trace.h"
+#include "platform/VipsModules.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -20,7 +21,24 @@ constexpr const char* kAllowedLoaders[] = {
     "VipsForeignLoadHeif", "VipsForeignLoadJxl",
 };
 
+void* blockUnlessOurs(VipsObjectClass* loader, void*) {
+    const GType type = G_TYPE_FROM_CLASS(loader);
+    const bool ours = std::ranges::any_of(kAllowedLoaders, [type](const char* name) {
+        const GType allowed = g_type_from_name(name);
+        return allowed != 0 && g_type_is_a(type, allowed);
+    });
+    VipsOperationClass* operation = VIPS_OPERATION_CLASS(loader);
+    operation->flags = VipsOperationFlags(ours ? operation->flags & ~VIPS_OPERATION_BLOCKED
+                                               : operation->flags | VIPS_OPERATION_BLOCKED);
+    return nullptr;
+}
+
+// Blocks every loader but ours, those of modules loaded since included. Ours are never
+// blocked, not even for a moment: other threads may be loading images meanwhile.
+void allowOnlyOurLoaders() { vips_class_map_all(VIPS_TYPE_FOREIGN_LOAD, blockUnlessOurs, nullptr); }
+
 bool startVips(const char* argv0) {
+    vipsmodules::deferLoading(argv0);
     if (VIPS_INIT(argv0) != 0) {
         trace::log(QStringLiteral("Cannot start libvips: %1").arg(QString::fromUtf8(vips_error_buffer()).trimmed()));
         vips_error_clear();
@@ -28,8 +46,7 @@ bool startVips(const char* argv0) {
     }
     // Cached operations would hand back the old pixels of a file rewritten on disk.
     vips_cache_set_max(0);
-    vips_operation_block_set("VipsForeignLoad", TRUE);
-    for (const char* loader : kAllowedLoaders) vips_operation_block_set(loader, FALSE);
+    allowOnlyOurLoaders();
     return true;
 }
 
@@ -41,6 +58,15 @@ bool initPlatform(const char* argv0) {
     // Brings Qt's reader limit in line with the budget.
     setDecodePixelBudget(decodePixelBudget());
     return started;
+}
+
+void loadLoaderModule(LoaderModule module) {
+    if (vipsmodules::load(module == LoaderModule::Heif ? "heif" : "jxl")) allowOnlyOurLoaders();
+}
+
+void loadLoaderModules() {
+    loadLoaderModule(LoaderModule::Heif);
+    loadLoaderModule(LoaderModule::Jxl);
 }
 
 int libvipsThreadsFor(int workers, int cores) { return std::max(1, cores / std::max(1, workers)); }

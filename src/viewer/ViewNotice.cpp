@@ -2,6 +2,7 @@
 
 #include "platform/ImageCodec.h"
 #include "platform/Paths.h"
+#include "platform/Platform.h"
 #include "viewer/AppController.h"
 
 #include <QEvent>
@@ -16,6 +17,7 @@ QString plainReasonNotShown(const QString& path) {
     if (file.isDir()) return QObject::tr("It is a folder, not an image file.");
     if (!file.isReadable()) return QObject::tr("You are not allowed to read this file.");
     if (file.size() == 0) return QObject::tr("The file is empty.");
+    loadLoaderModules();   // libvips chooses the loader here
     try {
         const vips::VImage header = vips::VImage::new_from_file(path.toUtf8().constData());
         if (qint64(header.width()) * header.height() > decodePixelBudget())

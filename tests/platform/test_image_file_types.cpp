@@ -1,6 +1,7 @@
 #include "batch/cli/BatchCommandLine.h"
 #include "platform/ImageCodec.h"
 #include "platform/ImageFileTypes.h"
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ MakeFile savedBy(const char* suffix, std::function<vips::VOption*()> options = [
                                    .cast(VIPS_FORMAT_UCHAR)
                                    .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         const QByteArray temporary = QFile::encodeName(path) + ".tmp" + suffix;
+        loadLoaderModules();   // the HEIF and JPEG XL savers come with the loaders' modules
         picture.write_to_file(temporary.constData(), options());
         QFile::rename(QFile::decodeName(temporary), path);
     };

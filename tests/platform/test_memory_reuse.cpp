@@ -1,10 +1,15 @@
 // The allocator keeps what the image pipelines free for their next allocations.
 #include "platform/MemoryReuse.h"
 
+#include <barrier>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,10 +44,49 @@ TEST(MemoryReuse, WholeImagesAreStillMappedAndReturned) {
     if (!kGlibcAllocator) GTEST_SKIP() << "not glibc's allocator";
     memoryreuse::keepFreedMemory();
     const size_t mapped = mappedBlocks();
-    void* photo = touched(memoryreuse::kMappedFrom + (1 << 20));
+    // Larger than all a heap keeps free at its top, so it cannot come from there.
+    void* photo = touched(memoryreuse::kKeptAtTop + memoryreuse::kMappedFrom);
     EXPECT_EQ(mappedBlocks(), mapped + 1);
     std::free(photo);
     EXPECT_EQ(mappedBlocks(), mapped);
+}
+
+// The heaps the allocator has, from its own report.
+int heaps() {
+    char* text = nullptr;
+    size_t length = 0;
+    std::FILE* report = open_memstream(&text, &length);
+    malloc_info(0, report);
+    std::fclose(report);
+    int count = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at) ++count;
+    std::free(text);
+    return count;
+}
+
+TEST(MemoryReuseDeathTest, ThreadsWorkingAtOnceShareOneHeap) {
+    if (!kGlibcAllocator) GTEST_SKIP() << "not glibc's allocator";
+    // A fresh process, where every thread is new: otherwise threads take heaps left behind
+    // by threads that have ended, and one heap per thread would not show.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            memoryreuse::keepFreedMemory();
+            const int before = heaps();
+            constexpr int kThreads = 4;
+            std::barrier allHolding(kThreads);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kThreads; ++i)
+                threads.emplace_back([&] {
+                    void* block = touched(memoryreuse::kMappedFrom / 4);
+                    allHolding.arrive_and_wait();
+                    std::free(block);
+                });
+            for (std::thread& thread : threads) thread.join();
+            std::fprintf(stderr, "heaps: %d more\n", heaps() - before);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "heaps: 0 more");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/PhotoFixtures.h"
 
 #include "platform/ExifParsing.h"
+#include "platform/Platform.h"
 
 #include <QFile>
 #include <cstdlib>
@@ -148,7 +149,10 @@ VImage solid(int w, int h, QColor colour) {
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-void save(const VImage& image, const QString& path) { image.write_to_file(QFile::encodeName(path).constData()); }
+void save(const VImage& image, const QString& path) {
+    loadLoaderModules();   // the HEIF and JPEG XL savers come with the loaders' modules
+    image.write_to_file(QFile::encodeName(path).constData());
+}
 
 Carried carriedBy(const QString& path) {
     Carried carried;
