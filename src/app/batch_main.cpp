@@ -7,6 +7,7 @@
 #include "batch/core/BatchEngine.h"
 #include "batch/core/BatchRunner.h"
 #include "platform/ImageCodec.h"
+#include "platform/MemoryReuse.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     const BatchCommand& command = *line.command;
 
     if (!initPlatform(argv[0])) return 1;
+    memoryreuse::shareOneHeap();
     setDecodePixelBudget(settings::maxImagePixels());
     trace::dropLines(true);   // standard output carries the run's log
     std::signal(SIGPIPE, SIG_IGN);   // a closed pipe stops the run in order instead of killing it

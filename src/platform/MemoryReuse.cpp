@@ -7,5 +7,6 @@ void memoryreuse::keepFreedMemory() {
     // anything past 128 KB.
     mallopt(M_MMAP_THRESHOLD, kMappedFrom);
     mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
-    mallopt(M_ARENA_MAX, 1);
 }
+
+void memoryreuse::shareOneHeap() { mallopt(M_ARENA_MAX, 1); }

@@ -6,11 +6,16 @@
 // from pages fresh from the system, and faulting those in took a fifth of the CPU of a
 // batch resize. Blocks of kMappedFrom bytes and more (whole decoded photos) are still
 // mapped on their own, unless the free top of the heap holds them, and returned when freed;
-// up to kKeptAtTop bytes free at the top of a heap are kept. All threads share one heap, so what one thread frees is what the next
-// takes, and only one heap keeps freed memory on hand (one heap per thread held 10 MB
-// more in a two-worker batch, for no speed). Call once, before any thread is started.
+// up to kKeptAtTop bytes free at the top of a heap are kept. Call once, before the image
+// work.
 namespace memoryreuse {
 inline constexpr int kMappedFrom = 4 << 20;
 inline constexpr int kKeptAtTop = 16 << 20;
 void keepFreedMemory();
+
+// Has every thread started from now on share one heap, so that what one thread frees is
+// what the next takes and only one heap keeps freed memory on hand. For the batch command:
+// a heap per thread held 10-20 MB more in a two-worker run, for no speed. The viewer keeps
+// a heap per thread: one shared heap made its first showing of a photo 50 % slower.
+void shareOneHeap();
 }  // namespace memoryreuse

@@ -71,7 +71,7 @@ TEST(MemoryReuseDeathTest, ThreadsWorkingAtOnceShareOneHeap) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            memoryreuse::keepFreedMemory();
+            memoryreuse::shareOneHeap();
             const int before = heaps();
             constexpr int kThreads = 4;
             std::barrier allHolding(kThreads);
