@@ -4,6 +4,7 @@
 #include "platform/ColourProfile.h"
 #include "platform/ImageEncoding.h"
 #include "platform/OutputMetadata.h"
+#include "platform/PngWriter.h"
 #include "platform/TiffExif.h"
 #include "platform/TiffWriter.h"
 #include "platform/Trace.h"
@@ -19,8 +20,8 @@ using vips::VImage;
 // How each type uses the compression factor (clamped to 0..1):
 //   JPEG       quality Q = round(factor x 100), at least 1 (libvips halves chroma below Q 90).
 //   JPEG 2000  the same Q, lossy; factor 1 is lossless.
-//   PNG        ignored: lossless, zlib level 2 over the "up" row filter: on photos about twice
-//              as fast as level 6 without filtering, and smaller.
+//   PNG        ignored: lossless, the "up" row filter, deflated at level 2 by libdeflate (see
+//              PngWriter.h): on photos a tenth smaller than zlib at level 2, in as much time.
 //   TIFF       ignored: lossless, deflate.
 //   GIF        ignored: at most 256 colours picked by libvips' quantiser with its default
 //              dithering; each pixel is either fully clear or opaque.
@@ -125,6 +126,10 @@ void encoding::save(VImage in, const ImageMetadata& metadata, BitmapFileType typ
         saveBmp(in, target);
         return end(target);
     }
+    if (type == BitmapFileType::PNG) {
+        savePng(in, target);
+        return end(target);
+    }
     vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
     const char* suffix = "";
     switch (type) {
@@ -136,11 +141,8 @@ void encoding::save(VImage in, const ImageMetadata& metadata, BitmapFileType typ
             suffix = ".jp2";
             options->set("Q", quality(factor))->set("lossless", factor >= 1.0f);
             break;
-        case BitmapFileType::PNG:
-            suffix = ".png";
-            options->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP);
-            break;
         case BitmapFileType::GIF: suffix = ".gif"; break;
+        case BitmapFileType::PNG:
         case BitmapFileType::TIFF:
         case BitmapFileType::BMP: break;   // written above
     }
