@@ -1,44 +1,18 @@
 #include "platform/DeflateRuns.h"
 
-#include <array>
+#include "platform/DeflateEnds.h"
+
 #include <libdeflate.h>
 #include <stdexcept>
-#include <zlib.h>
 
 namespace {
 
-// Where a raw deflate stream's final block starts and where the stream ends, in bits.
-struct Ends {
-    size_t finalBlock = 0;
-    size_t end = 0;
-};
-
-// Inflating with Z_BLOCK stops after each block; zlib then says how many bits of the last
-// byte it took are still unread, and whether the block was the final one.
-Ends endsOf(const unsigned char* data, size_t size) {
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::runtime_error("cannot start zlib");
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(size);
-    std::array<unsigned char, 1 << 16> scratch;
-    Ends ends;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = scratch.data();
-        z.avail_out = uInt(scratch.size());
-        status = inflate(&z, Z_BLOCK);
-        if (status != Z_OK || !(z.data_type & 128)) continue;
-        const size_t at = size_t(z.total_in) * 8 - size_t(z.data_type & 7);
-        if (z.data_type & 64)
-            ends.end = at;
-        else
-            ends.finalBlock = at;   // the next block starts here
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END || ends.end == 0 || ends.finalBlock >= ends.end ||
-        !(data[ends.finalBlock / 8] & (1u << (ends.finalBlock % 8))))
+// Where libdeflate's stream for a run ends and where its final block starts.
+DeflateEnds endsOf(const unsigned char* data, size_t size) {
+    const std::optional<DeflateEnds> ends = deflateEnds(data, size);
+    if (!ends || !(data[ends->finalBlock / 8] & (1u << (ends->finalBlock % 8))))
         throw std::runtime_error("libdeflate's output is not a deflate stream as expected");
-    return ends;
+    return *ends;
 }
 
 }  // namespace
@@ -66,7 +40,7 @@ const std::vector<unsigned char>& DeflateRuns::add(const unsigned char* bytes, s
         for (int shift = 24; shift >= 0; shift -= 8) out_.push_back((unsigned char)(adler_ >> shift));
         return out_;
     }
-    const Ends ends = endsOf(out_.data() + header, written);
+    const DeflateEnds ends = endsOf(out_.data() + header, written);
     out_[header + ends.finalBlock / 8] &= (unsigned char)~(1u << (ends.finalBlock % 8));
     // An empty stored block: three bits of zeros (not final, stored), zeros up to the
     // byte, then its length, 0, and that length's complement. libdeflate pads the last

@@ -10,7 +10,7 @@ struct libdeflate_compressor;
 // holds only what it is given, so memory follows the run, not the whole stream. Every run
 // but the last is made to end on a byte: its final block is marked as not final, and an
 // empty stored block follows it (as zlib's sync flush ends one), which takes finding where
-// libdeflate's blocks end, by inflating the run once with zlib.
+// libdeflate's blocks end (DeflateEnds.h).
 class DeflateRuns {
 public:
     // `level`: libdeflate's compression level, 1 to 12.
