@@ -25,7 +25,7 @@ QString folderBesideLibvips() {
     Dl_info library{};
     if (dladdr(reinterpret_cast<const void*>(&vips_init), &library) == 0 || !library.dli_fname) return {};
     const QString folder = QFileInfo(QString::fromLocal8Bit(library.dli_fname)).absolutePath() +
-                           QStringLiteral("/vips-modules-%1.%2").arg(VIPS_MAJOR_VERSION).arg(VIPS_MINOR_VERSION);
+                           QStringLiteral("/vips-modules-%1.%2").arg(vips_version(0)).arg(vips_version(1));
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
