@@ -31,12 +31,12 @@ public:
         held_ -= count;
     }
     void skipBytes(size_t count) {
-        const size_t bits = (at() + count * 8);
+        const size_t bits = at() + count * 8;
         next_ = bits / 8;
         buffer_ = 0;
         held_ = 0;
     }
-    void toByte() { skip(held_ % 8 == 0 ? 0 : int(held_ % 8)); }
+    void toByte() { skip(held_ % 8); }
     size_t at() const { return next_ * 8 - size_t(held_); }
     bool overrun() const { return at() > size_ * 8; }
 

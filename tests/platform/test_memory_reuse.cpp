@@ -7,7 +7,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <string>
 #include <thread>
 #include <vector>
 
