@@ -3,6 +3,7 @@
 #include "platform/ImageEncoding.h"
 #include "platform/PngWriter.h"
 #include "support/PhotoFixtures.h"
+#include "support/WriterFixtures.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -12,22 +13,8 @@ using vips::VImage;
 
 namespace {
 
-// A pattern that differs in every band, row and column, so a misplaced row shows.
-VImage pattern(int width, int height, int bands) {
-    const VImage x = VImage::xyz(width, height)[0], y = VImage::xyz(width, height)[1];
-    std::vector<VImage> planes;
-    for (int band = 0; band < bands; ++band) planes.push_back((x * (band + 3) + y * (band + 7) + band * 50) % 256);
-    const auto interpretation = bands < 3 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
-    return VImage::bandjoin(planes).cast(VIPS_FORMAT_UCHAR).copy(
-        VImage::option()->set("interpretation", interpretation)->set("xres", 1.0)->set("yres", 1.0));
-}
-
 QByteArray pngOf(const VImage& in) {
     return encoding::savedBytes([&](const vips::VTarget& target) { encoding::savePng(in, target); });
-}
-
-VImage decoded(const QByteArray& png) {
-    return VImage::new_from_buffer(png.constData(), size_t(png.size()), "").copy_memory();
 }
 
 struct Shape {
@@ -38,9 +25,9 @@ class PngWriterPixels : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(PngWriterPixels, ComeBackExactly) {
     const Shape shape = GetParam();
-    const VImage in = pattern(shape.width, shape.height, shape.bands);
+    const VImage in = bandPattern(shape.width, shape.height, shape.bands);
     const QByteArray png = pngOf(in);
-    const VImage out = decoded(png);
+    const VImage out = decodedAtOnce(png);
     ASSERT_EQ(out.width(), shape.width);
     ASSERT_EQ(out.height(), shape.height);
     ASSERT_EQ(out.bands(), shape.bands);
@@ -58,24 +45,17 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PngWriterPixels,
                          ::testing::Values(Shape{37, 1, 3}, Shape{64, 128, 3}, Shape{301, 257, 1}, Shape{301, 257, 2},
                                            Shape{301, 257, 3}, Shape{50, 700, 4}));
 
-QByteArray blobOf(const VImage& image, const char* field) {
-    if (!image.get_typeof(field)) return {};
-    size_t size = 0;
-    const void* data = image.get_blob(field, &size);
-    return QByteArray(static_cast<const char*>(data), qsizetype(size));
-}
-
 TEST(PngWriter, WritesTheProfileXmpAndExifOnlyWhenGivenAndTheResolution) {
-    const VImage plain = pattern(20, 300, 3);
+    const VImage plain = bandPattern(20, 300, 3);
     const QByteArray profile = photo::displayP3Profile(), exif = photo::exifBlock(1), xmp = photo::xmpPacket(1);
-    const VImage out = decoded(pngOf(photo::withMetadata(plain, profile, exif, xmp)));
+    const VImage out = decodedAtOnce(pngOf(photo::withMetadata(plain, profile, exif, xmp)));
     EXPECT_EQ(blobOf(out, VIPS_META_ICC_NAME), profile);
     EXPECT_EQ(blobOf(out, VIPS_META_XMP_NAME), xmp);
     // The chunk holds the block without JPEG's "Exif\0\0" in front.
     EXPECT_EQ(blobOf(out, VIPS_META_EXIF_NAME), exif.mid(6));
     EXPECT_DOUBLE_EQ(out.xres(), 1.0);
 
-    const VImage bare = decoded(pngOf(plain));
+    const VImage bare = decodedAtOnce(pngOf(plain));
     for (const char* field : {VIPS_META_ICC_NAME, VIPS_META_XMP_NAME, VIPS_META_EXIF_NAME})
         EXPECT_EQ(bare.get_typeof(field), GType(0)) << field;
 }

@@ -4,6 +4,7 @@
 #include "platform/TiffTarget.h"
 #include "platform/TiffWriter.h"
 #include "support/PhotoFixtures.h"
+#include "support/WriterFixtures.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -12,21 +13,6 @@
 using vips::VImage;
 
 namespace {
-
-// A pattern that differs in every band, row and column, so a misplaced row shows.
-VImage pattern(int width, int height, int bands) {
-    const VImage x = VImage::xyz(width, height)[0], y = VImage::xyz(width, height)[1];
-    std::vector<VImage> planes;
-    for (int band = 0; band < bands; ++band) planes.push_back((x * (band + 3) + y * (band + 7) + band * 50) % 256);
-    return VImage::bandjoin(planes)
-        .cast(VIPS_FORMAT_UCHAR)
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)->set("xres", 1.0)->set("yres", 1.0));
-}
-
-// Decoded at once: libvips reads the buffer lazily, and `tiff` is often a temporary.
-VImage decoded(const QByteArray& tiff) {
-    return VImage::new_from_buffer(tiff.constData(), size_t(tiff.size()), "").copy_memory();
-}
 
 QByteArray tiffOf(const VImage& in) {
     return encoding::savedBytes([&](const vips::VTarget& target) { encoding::saveTiff(in, target); });
@@ -40,8 +26,8 @@ class TiffWriterPixels : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(TiffWriterPixels, ComeBackExactly) {
     const Shape shape = GetParam();
-    const VImage in = pattern(shape.width, shape.height, shape.bands);
-    const VImage out = decoded(tiffOf(in));
+    const VImage in = bandPattern(shape.width, shape.height, shape.bands);
+    const VImage out = decodedAtOnce(tiffOf(in));
     ASSERT_EQ(out.width(), shape.width);
     ASSERT_EQ(out.height(), shape.height);
     ASSERT_EQ(out.bands(), shape.bands);
@@ -80,15 +66,8 @@ Directory directoryOf(const QByteArray& bytes) {
     return d;
 }
 
-QByteArray blobOf(const VImage& image, const char* field) {
-    if (!vips_image_get_typeof(image.get_image(), field)) return {};
-    size_t size = 0;
-    const void* data = image.get_blob(field, &size);
-    return QByteArray(static_cast<const char*>(data), qsizetype(size));
-}
-
 TEST(TiffWriterTags, DeflateOverDifferencingInStripsOf128RowsUpright) {
-    const Directory d = directoryOf(tiffOf(pattern(40, 300, 4)));
+    const Directory d = directoryOf(tiffOf(bandPattern(40, 300, 4)));
     EXPECT_EQ(d.compression, COMPRESSION_ADOBE_DEFLATE);
     EXPECT_EQ(d.predictor, PREDICTOR_HORIZONTAL);
     EXPECT_EQ(d.rowsPerStrip, 128u);
@@ -97,12 +76,12 @@ TEST(TiffWriterTags, DeflateOverDifferencingInStripsOf128RowsUpright) {
 }
 
 TEST(TiffWriterTags, ResolutionPerCentimetreUnlessTheImageSaysInches) {
-    const Directory plain = directoryOf(tiffOf(pattern(8, 8, 3)));
+    const Directory plain = directoryOf(tiffOf(bandPattern(8, 8, 3)));
     EXPECT_EQ(plain.unit, RESUNIT_CENTIMETER);
     EXPECT_FLOAT_EQ(plain.xres, 10.0f);   // one pixel a millimetre
     EXPECT_FLOAT_EQ(plain.yres, 10.0f);
 
-    VImage inches = pattern(8, 8, 3).copy(VImage::option()->set("xres", 300 / 25.4)->set("yres", 150 / 25.4));
+    VImage inches = bandPattern(8, 8, 3).copy(VImage::option()->set("xres", 300 / 25.4)->set("yres", 150 / 25.4));
     inches.set("resolution-unit", "in");
     const Directory d = directoryOf(tiffOf(inches));
     EXPECT_EQ(d.unit, RESUNIT_INCH);
@@ -111,20 +90,20 @@ TEST(TiffWriterTags, ResolutionPerCentimetreUnlessTheImageSaysInches) {
 }
 
 TEST(TiffWriterTags, ProfileAndXmpWhenTheImageCarriesThem) {
-    const VImage bare = decoded(tiffOf(pattern(8, 8, 3)));
+    const VImage bare = decodedAtOnce(tiffOf(bandPattern(8, 8, 3)));
     EXPECT_TRUE(blobOf(bare, VIPS_META_ICC_NAME).isEmpty());
     EXPECT_TRUE(blobOf(bare, VIPS_META_XMP_NAME).isEmpty());
 
     const QByteArray xmp = photo::xmpPacket(1);
-    const VImage in = photo::withMetadata(pattern(8, 8, 3), photo::displayP3Profile(), {}, xmp);
-    const VImage out = decoded(tiffOf(in));
+    const VImage in = photo::withMetadata(bandPattern(8, 8, 3), photo::displayP3Profile(), {}, xmp);
+    const VImage out = decodedAtOnce(tiffOf(in));
     EXPECT_EQ(blobOf(out, VIPS_META_ICC_NAME), photo::displayP3Profile());
     EXPECT_EQ(blobOf(out, VIPS_META_XMP_NAME), blobOf(in, VIPS_META_XMP_NAME));
 }
 
 TEST(TiffWriterInput, AnythingButEightBitRgbOrRgbaIsRefused) {
-    EXPECT_THROW(tiffOf(pattern(8, 8, 3).cast(VIPS_FORMAT_USHORT)), vips::VError);
-    EXPECT_THROW(tiffOf(pattern(8, 8, 3)[0]), vips::VError);
+    EXPECT_THROW(tiffOf(bandPattern(8, 8, 3).cast(VIPS_FORMAT_USHORT)), vips::VError);
+    EXPECT_THROW(tiffOf(bandPattern(8, 8, 3)[0]), vips::VError);
 }
 
 }  // namespace
