@@ -30,7 +30,7 @@ const std::vector<unsigned char>& DeflateRuns::add(const unsigned char* bytes, s
         started_ = true;
     }
     const size_t header = out_.size();
-    out_.resize(header + libdeflate_deflate_compress_bound(compressor_, size) + 5);
+    out_.resize(header + libdeflate_deflate_compress_bound(compressor_, size));
     const size_t written = libdeflate_deflate_compress(compressor_, bytes, size, out_.data() + header,
                                                        out_.size() - header);
     if (written == 0) throw std::runtime_error("libdeflate cannot compress");
