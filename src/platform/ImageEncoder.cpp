@@ -21,7 +21,7 @@ using vips::VImage;
 //   JPEG       quality Q = round(factor x 100), at least 1 (libvips halves chroma below Q 90).
 //   JPEG 2000  the same Q, lossy; factor 1 is lossless.
 //   PNG        ignored: lossless, the "up" row filter, deflated at level 2 by libdeflate (see
-//              PngWriter.h): on photos a tenth smaller than zlib at level 2, in as much time.
+//              PngWriter.h): on photos a tenth smaller than zlib at level 2, in a little less time.
 //   TIFF       ignored: lossless, deflate.
 //   GIF        ignored: at most 256 colours picked by libvips' quantiser with its default
 //              dithering; each pixel is either fully clear or opaque.
