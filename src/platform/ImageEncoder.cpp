@@ -117,36 +117,23 @@ void encoding::save(VImage in, const ImageMetadata& metadata, BitmapFileType typ
     }
     const QByteArray exif = keepMetadata ? exifForOutput(metadata.exif, QSize(in.width(), in.height())) : QByteArray();
     if (keepMetadata) attachMetadata(in, metadata, exif);
-    if (type == BitmapFileType::TIFF) {
-        saveTiff(in, target);
-        if (!exif.isEmpty()) addExif(target, exif);
-        return end(target);
-    }
-    if (type == BitmapFileType::BMP) {
-        saveBmp(in, target);
-        return end(target);
-    }
-    if (type == BitmapFileType::PNG) {
-        savePng(in, target);
-        return end(target);
-    }
-    vips::VOption* options = VImage::option()->set("strip", !keepMetadata);
-    const char* suffix = "";
+    // libvips' savers: metadata attached above, or none.
+    const auto saverOptions = [&] { return VImage::option()->set("strip", !keepMetadata); };
     switch (type) {
-        case BitmapFileType::JPEG:
-            suffix = ".jpg";
-            options->set("Q", quality(factor));
-            break;
-        case BitmapFileType::JPEG2000:
-            suffix = ".jp2";
-            options->set("Q", quality(factor))->set("lossless", factor >= 1.0f);
-            break;
-        case BitmapFileType::GIF: suffix = ".gif"; break;
-        case BitmapFileType::PNG:
         case BitmapFileType::TIFF:
-        case BitmapFileType::BMP: break;   // written above
+            saveTiff(in, target);
+            if (!exif.isEmpty()) addExif(target, exif);
+            break;
+        case BitmapFileType::PNG: savePng(in, target); break;
+        case BitmapFileType::BMP: saveBmp(in, target); break;
+        case BitmapFileType::JPEG: in.write_to_target(".jpg", target, saverOptions()->set("Q", quality(factor))); break;
+        case BitmapFileType::JPEG2000:
+            in.write_to_target(".jp2", target,
+                               saverOptions()->set("Q", quality(factor))->set("lossless", factor >= 1.0f));
+            break;
+        case BitmapFileType::GIF: in.write_to_target(".gif", target, saverOptions()); break;
     }
-    in.write_to_target(suffix, target, options);
+    end(target);   // libvips' savers have ended it already
 }
 
 QByteArray encoding::savedBytes(const std::function<void(const vips::VTarget&)>& save) {

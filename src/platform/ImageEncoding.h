@@ -15,8 +15,8 @@ float clampedFactor(float compressionFactor);
 const char* typeName(BitmapFileType type);
 
 // Writes `in` (8-bit, 3 bands, or 4 with alpha for a type that keeps it) into `target` as
-// `type`: TIFF and BMP through our own writers, the others through libvips' savers, with
-// `metadata` when `keepMetadata`; nothing else that `in` carries is written. Ends the
+// `type`: TIFF, PNG and BMP through our own writers, the others through libvips' savers,
+// with `metadata` when `keepMetadata`; nothing else that `in` carries is written. Ends the
 // target. Throws vips::VError.
 void save(vips::VImage in, const ImageMetadata& metadata, BitmapFileType type, float factor, bool keepMetadata,
           const vips::VTarget& target);
