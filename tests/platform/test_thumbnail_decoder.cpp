@@ -2,6 +2,7 @@
 // same size and close to the same pixels as decoding whole and resizing.
 #include "editing/core/Transforms.h"
 #include "platform/ImageCodec.h"
+#include "platform/VipsBridge.h"
 #include "platform/Trace.h"
 #include "support/TestSupport.h"
 
@@ -80,6 +81,56 @@ TEST_P(ThumbnailReduction, GivesTheRoundedSizeAndTheFullDecodesPixels) {
     ASSERT_TRUE(whole);
     const ImagePtr reference = resizeImage(*whole, float(r.target.width()), float(r.target.height()));
     EXPECT_LT(meanDifference(fast->pixels(), reference->pixels()), 1.0);
+}
+
+// A JPEG takes libvips' thumbnail steps with our own horizontal reduction: libvips'
+// thumbnail pixels exactly, through each shrink-on-load step, a turn, grey and CMYK.
+struct JpegCase {
+    const char* label;
+    QSize source;
+    QSize target;  // upright
+    int orientation;
+    VipsInterpretation space;
+};
+
+std::ostream& operator<<(std::ostream& out, const JpegCase& c) { return out << c.label; }
+
+class JpegThumbnail : public ::testing::TestWithParam<JpegCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, JpegThumbnail,
+    ::testing::Values(JpegCase{"By3", {1200, 900}, {400, 300}, 1, VIPS_INTERPRETATION_sRGB},
+                      JpegCase{"By11Turned", {2200, 1000}, {91, 200}, 6, VIPS_INTERPRETATION_sRGB},
+                      JpegCase{"ExactSizeMirrored", {1600, 1000}, {640, 480}, 2, VIPS_INTERPRETATION_sRGB},
+                      JpegCase{"Grey", {900, 700}, {250, 200}, 1, VIPS_INTERPRETATION_B_W},
+                      JpegCase{"Cmyk", {800, 600}, {200, 150}, 1, VIPS_INTERPRETATION_CMYK}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(JpegThumbnail, GivesLibvipsThumbnailPixels) {
+    const JpegCase& c = GetParam();
+    VImage picture = photoLike(c.source.width(), c.source.height());
+    if (c.space == VIPS_INTERPRETATION_B_W) picture = picture.colourspace(VIPS_INTERPRETATION_B_W);
+    if (c.space == VIPS_INTERPRETATION_CMYK)
+        picture = picture.bandjoin(picture[0] / 3).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
+    picture.set(VIPS_META_ORIENTATION, c.orientation);
+    TempFolder folder;
+    const QString path = saved(folder, "photo.jpg", picture);
+
+    const ImagePtr ours = decodeImageFileForSize(path, [&](QSizeF) { return QSizeF(c.target); });
+    ASSERT_TRUE(ours);
+    const VImage expected = toRgbBands(VImage::thumbnail(QFile::encodeName(path).constData(), c.target.width(),
+                                                         VImage::option()->set("height", c.target.height())->set("size", VIPS_SIZE_FORCE)));
+    const QImage pixels = ours->pixels().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(pixels.size(), QSize(expected.width(), expected.height()));
+    ASSERT_EQ(expected.bands(), 3);
+    size_t size = 0;
+    void* data = expected.write_to_memory(&size);
+    const std::string expectedBytes(static_cast<const char*>(data), size);
+    g_free(data);
+    std::string ourBytes;
+    for (int y = 0; y < pixels.height(); ++y)
+        ourBytes.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), size_t(pixels.width()) * 3);
+    EXPECT_TRUE(ourBytes == expectedBytes);
 }
 
 // Stored with four quarters, red, blue (top) and green, yellow (bottom), and an EXIF
