@@ -47,14 +47,15 @@ class WidthReduction : public ::testing::TestWithParam<std::tuple<Case, Loop>> {
 
 // The factors a JPEG photo meets on the way to 1024 or 640 pixels after shrink-on-load, a
 // whole factor, ones where the box shrink takes the whole part first, factors just over 1,
-// and widths where rounding drops or invents input pixels.
+// widths where rounding drops or invents input pixels, and a one-pixel column.
 INSTANTIATE_TEST_SUITE_P(
     Each, WidthReduction,
     ::testing::Combine(::testing::Values(Case{"Rgb2_94", 3010, 3, 2.939453125, 2.0}, Case{"Rgb3_83", 2448, 3, 3.825, 2.0},
                                          Case{"Grey2", 400, 1, 2.0, 2.0}, Case{"GreyAlpha1_5", 301, 2, 1.5, 2.0},
                                          Case{"Rgba7_3BoxFirst", 733, 4, 7.3, 2.0}, Case{"Rgb5NoGap", 500, 3, 5.0, 0.0},
                                          Case{"Rgb1_01", 257, 3, 1.01, 2.0}, Case{"Rgb1_37Rounding", 93, 3, 1.37, 2.0},
-                                         Case{"Rgb13ToOne", 13, 3, 13.0, 2.0}, Case{"Rgb40NoGap", 640, 3, 40.0, 0.0}),
+                                         Case{"Rgb13ToOne", 13, 3, 13.0, 2.0}, Case{"Rgb40NoGap", 640, 3, 40.0, 0.0},
+                                         Case{"OnePixelWide", 1, 3, 1.5, 2.0}),
                        ::testing::Values(Loop::Vector, Loop::Portable)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) == Loop::Vector ? "Vector" : "Portable");
