@@ -97,6 +97,7 @@ ImagePtr decodeForSize(FileKind kind, int fd, const TargetSizeFor& targetFor) {
 }
 
 }  // namespace
+
 ImagePtr decodeImageFileForSize(const QString& path, const TargetSizeFor& targetFor) {
     return decodeChecked(path, [&](FileKind kind, int fd) { return decodeForSize(kind, fd, targetFor); });
 }
