@@ -178,13 +178,6 @@ VImage toSrgb(VImage in) {
                           VImage::option()->set("source_space", in.guess_interpretation()));
 }
 
-QByteArray blobOf(const VImage& in, const char* field) {
-    if (!in.get_typeof(field)) return {};
-    size_t size = 0;
-    const void* data = in.get_blob(field, &size);
-    return QByteArray(static_cast<const char*>(data), qsizetype(size));
-}
-
 // RGB pixels stay in the colour space of their profile, which the image then carries, so
 // no gamut is lost; CMYK is turned into sRGB through its own profile. Any other profile
 // (grey, or one LittleCMS cannot read) is left out, the pixels handled as before.

@@ -1,6 +1,7 @@
 #include "platform/PngWriter.h"
 
 #include "platform/DeflateRuns.h"
+#include "platform/VipsBridge.h"
 
 #include <cmath>
 #include <cstring>
@@ -40,19 +41,11 @@ void writeChunk(VipsTarget* target, const char* type, const std::vector<unsigned
     writeChunk(target, type, data.data(), data.size());
 }
 
-std::vector<unsigned char> blobOf(const VImage& in, const char* field) {
-    const void* data = nullptr;
-    size_t size = 0;
-    if (!vips_image_get_typeof(in.get_image(), field) || vips_image_get_blob(in.get_image(), field, &data, &size) != 0)
-        return {};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return {bytes, bytes + size};
-}
-
-std::vector<unsigned char> zlibCompressed(const std::vector<unsigned char>& bytes) {
+std::vector<unsigned char> zlibCompressed(const QByteArray& bytes) {
     uLongf size = compressBound(uLong(bytes.size()));
     std::vector<unsigned char> out(size);
-    if (compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.constData()), uLong(bytes.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw std::runtime_error("zlib cannot compress");
     out.resize(size);
     return out;
@@ -60,7 +53,7 @@ std::vector<unsigned char> zlibCompressed(const std::vector<unsigned char>& byte
 
 // A keyword, its terminating zero, compression method 0 (zlib) and the compressed bytes:
 // the layout of both iCCP and zTXt.
-std::vector<unsigned char> namedCompressed(const char* keyword, const std::vector<unsigned char>& bytes) {
+std::vector<unsigned char> namedCompressed(const char* keyword, const QByteArray& bytes) {
     std::vector<unsigned char> data(keyword, keyword + std::strlen(keyword) + 1);
     data.push_back(0);
     const std::vector<unsigned char> compressed = zlibCompressed(bytes);
@@ -78,7 +71,7 @@ void writeHeaderChunks(VipsTarget* target, const VImage& in) {
     header.insert(header.end(), {8, kColourType[in.bands()], 0, 0, 0});
     writeChunk(target, "IHDR", header);
 
-    if (const std::vector<unsigned char> profile = blobOf(in, VIPS_META_ICC_NAME); !profile.empty())
+    if (const QByteArray profile = blobOf(in, VIPS_META_ICC_NAME); !profile.isEmpty())
         writeChunk(target, "iCCP", namedCompressed("icc", profile));
     // Pixels per metre, from libvips' pixels per millimetre.
     std::vector<unsigned char> resolution;
@@ -86,12 +79,12 @@ void writeHeaderChunks(VipsTarget* target, const VImage& in) {
     put32(resolution, uint32_t(std::lrint(in.yres() * 1000)));
     resolution.push_back(1);
     writeChunk(target, "pHYs", resolution);
-    if (const std::vector<unsigned char> xmp = blobOf(in, VIPS_META_XMP_NAME); !xmp.empty())
+    if (const QByteArray xmp = blobOf(in, VIPS_META_XMP_NAME); !xmp.isEmpty())
         writeChunk(target, "zTXt", namedCompressed("XML:com.adobe.xmp", xmp));
-    if (std::vector<unsigned char> exif = blobOf(in, VIPS_META_EXIF_NAME); !exif.empty()) {
+    if (QByteArray exif = blobOf(in, VIPS_META_EXIF_NAME); !exif.isEmpty()) {
         // The chunk holds the TIFF structure alone, without JPEG's "Exif\0\0" in front.
-        if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif", 4) == 0) exif.erase(exif.begin(), exif.begin() + 6);
-        writeChunk(target, "eXIf", exif);
+        if (exif.size() >= 6 && exif.startsWith("Exif")) exif.remove(0, 6);
+        writeChunk(target, "eXIf", reinterpret_cast<const unsigned char*>(exif.constData()), size_t(exif.size()));
     }
 }
 

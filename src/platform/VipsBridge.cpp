@@ -9,6 +9,13 @@
 
 using vips::VImage;
 
+QByteArray blobOf(const VImage& in, const char* field) {
+    if (!in.get_typeof(field)) return {};
+    size_t size = 0;
+    const void* data = in.get_blob(field, &size);
+    return QByteArray(static_cast<const char*>(data), qsizetype(size));
+}
+
 VImage toRgbBands(VImage in) {
     if (in.format() == VIPS_FORMAT_USHORT) in = in >> 8;
     if (in.format() != VIPS_FORMAT_UCHAR) in = in.cast(VIPS_FORMAT_UCHAR);

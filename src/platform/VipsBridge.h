@@ -2,6 +2,7 @@
 
 #include "platform/Image.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vips/vips8>
 
@@ -18,6 +19,10 @@ ImagePtr fromVips(vips::VImage in, QSizeF nominalSize = {});
 // by strip as fromVips() computes, rather than through libvips' thread pool. Throws
 // vips::VError.
 vips::VImage computedInMemory(const vips::VImage& in);
+
+// The bytes of the blob `field` (an ICC profile, EXIF, XMP) that `in` carries; empty when
+// it has none.
+QByteArray blobOf(const vips::VImage& in, const char* field);
 
 // Brings any image to 3 or 4 uchar bands (4: alpha); 16-bit values are scaled down, not
 // clipped; grey becomes RGB.

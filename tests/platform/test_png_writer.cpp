@@ -2,6 +2,7 @@
 // of rows cut anywhere; and the chunks libvips' own saver writes.
 #include "platform/ImageEncoding.h"
 #include "platform/PngWriter.h"
+#include "platform/VipsBridge.h"
 #include "support/PhotoFixtures.h"
 #include "support/WriterFixtures.h"
 

@@ -3,6 +3,7 @@
 #include "platform/ExifParsing.h"
 #include "platform/ImageEncoding.h"
 #include "platform/TiffExif.h"
+#include "platform/VipsBridge.h"
 #include "support/PhotoFixtures.h"
 
 #include <cstring>
@@ -124,12 +125,6 @@ QByteArray tiffFromVips() {
 }
 
 VImage decoded(const QByteArray& tiff) { return VImage::new_from_buffer(tiff.constData(), size_t(tiff.size()), ""); }
-
-QByteArray blobOf(const VImage& image, const char* field) {
-    size_t size = 0;
-    const void* data = image.get_blob(field, &size);
-    return QByteArray(static_cast<const char*>(data), qsizetype(size));
-}
 
 // The tag as libexif reads it from the file: its value as text, numbers joined by spaces.
 std::string valueOf(ExifData* data, const Tag& tag) {

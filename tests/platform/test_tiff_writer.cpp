@@ -3,6 +3,7 @@
 #include "platform/ImageEncoding.h"
 #include "platform/TiffTarget.h"
 #include "platform/TiffWriter.h"
+#include "platform/VipsBridge.h"
 #include "support/PhotoFixtures.h"
 #include "support/WriterFixtures.h"
 

@@ -16,10 +16,3 @@ VImage bandPattern(int width, int height, int bands) {
 VImage decodedAtOnce(const QByteArray& file) {
     return VImage::new_from_buffer(file.constData(), size_t(file.size()), "").copy_memory();
 }
-
-QByteArray blobOf(const VImage& image, const char* field) {
-    if (!image.get_typeof(field)) return {};
-    size_t size = 0;
-    const void* data = image.get_blob(field, &size);
-    return QByteArray(static_cast<const char*>(data), qsizetype(size));
-}

@@ -12,6 +12,3 @@ vips::VImage bandPattern(int width, int height, int bands);
 // `file` decoded by libvips at once: it reads a buffer lazily, and `file` is often a
 // temporary.
 vips::VImage decodedAtOnce(const QByteArray& file);
-
-// The blob `image` carries as `field`; empty when it has none.
-QByteArray blobOf(const vips::VImage& image, const char* field);
