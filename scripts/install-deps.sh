@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libvips-dev libvips-tools libexif-dev liblcms2-dev libtiff-dev libdeflate-dev zlib1g-dev
+  libvips-dev libvips-tools libexif-dev liblcms2-dev libtiff-dev libdeflate-dev zlib1g-dev libopenjp2-7-dev
   libgtest-dev googletest
   xvfb xauth x11-utils xdotool fonts-dejavu-core
   desktop-file-utils

@@ -3,6 +3,7 @@
 #include "platform/BmpWriter.h"
 #include "platform/ColourProfile.h"
 #include "platform/ImageEncoding.h"
+#include "platform/Jpeg2000Writer.h"
 #include "platform/OutputMetadata.h"
 #include "platform/PngWriter.h"
 #include "platform/TiffExif.h"
@@ -19,7 +20,8 @@ using vips::VImage;
 
 // How each type uses the compression factor (clamped to 0..1):
 //   JPEG       quality Q = round(factor x 100), at least 1 (libvips halves chroma below Q 90).
-//   JPEG 2000  the same Q, lossy; factor 1 is lossless.
+//   JPEG 2000  the same Q as a PSNR target in dB, held at 65 (see Jpeg2000Writer.h); factor 1 is
+//              lossless.
 //   PNG        ignored: lossless, the "up" row filter, deflated at level 2 by libdeflate (see
 //              PngWriter.h): on photos a tenth smaller than zlib at level 2, in a little less time.
 //   TIFF       ignored: lossless, deflate.
@@ -127,10 +129,7 @@ void encoding::save(VImage in, const ImageMetadata& metadata, BitmapFileType typ
         case BitmapFileType::PNG: savePng(in, target); break;
         case BitmapFileType::BMP: saveBmp(in, target); break;
         case BitmapFileType::JPEG: in.write_to_target(".jpg", target, saverOptions()->set("Q", quality(factor))); break;
-        case BitmapFileType::JPEG2000:
-            in.write_to_target(".jp2", target,
-                               saverOptions()->set("Q", quality(factor))->set("lossless", factor >= 1.0f));
-            break;
+        case BitmapFileType::JPEG2000: saveJpeg2000(in, quality(factor), factor >= 1.0f, target); break;
         case BitmapFileType::GIF: in.write_to_target(".gif", target, saverOptions()); break;
     }
     end(target);   // libvips' savers have ended it already

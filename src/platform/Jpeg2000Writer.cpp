@@ -1,0 +1,181 @@
+#include "platform/Jpeg2000Writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <openjpeg.h>
+#include <string>
+#include <vector>
+
+using vips::VImage;
+
+namespace {
+
+constexpr int kTile = 512;
+
+struct CodecFree {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamFree {
+    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+struct ImageFree {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+
+opj_cparameters_t parametersFor(const VImage& in, int quality, bool lossless) {
+    opj_cparameters_t p;
+    opj_set_default_encoder_parameters(&p);
+    if (lossless) {
+        p.irreversible = 0;
+    } else {
+        p.irreversible = 1;
+        p.prog_order = OPJ_RPCL;
+        p.cblockw_init = 64;
+        p.cblockh_init = 64;
+        p.cp_disto_alloc = 1;
+        p.cp_fixed_quality = 1;
+        p.tcp_numlayers = 1;
+        p.tcp_distoratio[0] = float(std::min(quality, encoding::kJpeg2000HighestTarget));
+        p.csty = 1;   // precincts as given below
+        p.res_spec = 7;
+        std::fill_n(p.prcw_init, p.res_spec, 256);
+        std::fill_n(p.prch_init, p.res_spec, 256);
+        if (quality >= encoding::kJpeg2000HighestTarget) p.mode = 1;   // lazy: raw bypass
+    }
+    p.tile_size_on = 1;
+    p.cp_tdx = kTile;
+    p.cp_tdy = kTile;
+    p.tcp_mct = 1;   // the colour transform on the first three bands
+    p.numresolution = int(std::max(1.0, std::log(double(std::min(in.width(), in.height()))) / std::log(2.0) - 5));
+    return p;
+}
+
+// The image's outline only: its pixels are handed over a tile at a time.
+opj_image_t* outlineOf(const VImage& in) {
+    opj_image_cmptparm_t bands[4] = {};
+    for (int band = 0; band < in.bands(); ++band) {
+        opj_image_cmptparm_t& b = bands[band];
+        b.dx = b.dy = 1;
+        b.w = OPJ_UINT32(in.width());
+        b.h = OPJ_UINT32(in.height());
+        b.prec = 8;
+        b.sgnd = 0;
+    }
+    opj_image_t* image = opj_image_tile_create(OPJ_UINT32(in.bands()), bands, OPJ_CLRSPC_SRGB);
+    if (!image) throw vips::VError("JPEG 2000 writer: out of memory");
+    image->x1 = OPJ_UINT32(in.width());
+    image->y1 = OPJ_UINT32(in.height());
+    for (int band = 0; band < in.bands(); ++band) image->comps[band].alpha = band >= 3;
+    return image;
+}
+
+OPJ_SIZE_T writeTo(void* bytes, OPJ_SIZE_T length, void* target) {
+    return vips_target_write(static_cast<VipsTarget*>(target), bytes, length) == 0 ? length : OPJ_SIZE_T(-1);
+}
+OPJ_BOOL seekTo(OPJ_OFF_T position, void* target) {
+    return vips_target_seek(static_cast<VipsTarget*>(target), position, SEEK_SET) >= 0;
+}
+OPJ_OFF_T skipBy(OPJ_OFF_T offset, void* target) {
+    return vips_target_seek(static_cast<VipsTarget*>(target), offset, SEEK_CUR) >= 0 ? offset : -1;
+}
+
+opj_stream_t* streamTo(VipsTarget* target) {
+    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+    if (!stream) throw vips::VError("JPEG 2000 writer: out of memory");
+    opj_stream_set_user_data(stream, target, nullptr);
+    opj_stream_set_write_function(stream, writeTo);
+    opj_stream_set_seek_function(stream, seekTo);
+    opj_stream_set_skip_function(stream, skipBy);
+    return stream;
+}
+
+void keepFirstError(const char* message, void* error) {
+    std::string& first = *static_cast<std::string*>(error);
+    if (first.empty()) first = message;
+    while (!first.empty() && first.back() == '\n') first.pop_back();
+}
+void ignore(const char*, void*) {}
+
+// Rows gathered from libvips' areas into a row of tiles, each tile coded as the row fills.
+struct TileRows {
+    opj_codec_t* codec = nullptr;
+    opj_stream_t* stream = nullptr;
+    int width = 0, height = 0, bands = 0;
+    size_t rowBytes = 0;
+    std::vector<unsigned char> rows;   // up to kTile rows, as libvips gives them
+    std::vector<unsigned char> tile;   // one tile, band after band
+    int top = 0;                       // the image row that rows[0] holds
+    int filled = 0;
+};
+
+bool writeTileRow(TileRows& t) {
+    const int across = (t.width + kTile - 1) / kTile;
+    const int th = t.filled;
+    for (int left = 0; left < t.width; left += kTile) {
+        const int tw = std::min(kTile, t.width - left);
+        unsigned char* out = t.tile.data();
+        for (int band = 0; band < t.bands; ++band) {
+            for (int y = 0; y < th; ++y) {
+                const unsigned char* in = t.rows.data() + size_t(y) * t.rowBytes + size_t(left) * t.bands + band;
+                for (int x = 0; x < tw; ++x) out[x] = in[size_t(x) * t.bands];
+                out += tw;
+            }
+        }
+        const OPJ_UINT32 index = OPJ_UINT32(t.top / kTile * across + left / kTile);
+        if (!opj_write_tile(t.codec, index, t.tile.data(), OPJ_UINT32(out - t.tile.data()), t.stream)) return false;
+    }
+    t.top += th;
+    t.filled = 0;
+    return true;
+}
+
+// Called by libvips' sink with the image's areas in order, top to bottom, each the
+// image's full width.
+int writeArea(VipsRegion* region, VipsRect* area, void* data) {
+    TileRows& t = *static_cast<TileRows*>(data);
+    for (int y = area->top; y < VIPS_RECT_BOTTOM(area); ++y) {
+        std::memcpy(t.rows.data() + size_t(t.filled) * t.rowBytes, VIPS_REGION_ADDR(region, 0, y), t.rowBytes);
+        if (++t.filled < kTile && y < t.height - 1) continue;
+        if (!writeTileRow(t)) return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void encoding::saveJpeg2000(const VImage& in, int quality, bool lossless, const vips::VTarget& target) {
+    if (in.format() != VIPS_FORMAT_UCHAR || (in.bands() != 3 && in.bands() != 4))
+        throw vips::VError("JPEG 2000 writer: 8-bit RGB or RGBA only");
+    std::string error;
+    const std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_compress(OPJ_CODEC_JP2));
+    const std::unique_ptr<opj_image_t, ImageFree> image(outlineOf(in));
+    if (!codec) throw vips::VError("JPEG 2000 writer: out of memory");
+    opj_set_error_handler(codec.get(), keepFirstError, &error);
+    opj_set_warning_handler(codec.get(), ignore, nullptr);
+    opj_set_info_handler(codec.get(), ignore, nullptr);
+    opj_cparameters_t parameters = parametersFor(in, quality, lossless);
+    const std::unique_ptr<opj_stream_t, StreamFree> stream(streamTo(target.get_target()));
+
+    TileRows rows;
+    rows.codec = codec.get();
+    rows.stream = stream.get();
+    rows.width = in.width();
+    rows.height = in.height();
+    rows.bands = in.bands();
+    rows.rowBytes = size_t(in.width()) * size_t(in.bands());
+    rows.rows.resize(rows.rowBytes * kTile);
+    rows.tile.resize(size_t(kTile) * kTile * size_t(in.bands()));
+    // As many threads as libvips' own pipelines take; one when the batch's workers fill the cores.
+    opj_codec_set_threads(codec.get(), vips_concurrency_get());
+    const bool written = opj_setup_encoder(codec.get(), &parameters, image.get()) &&
+                         opj_start_compress(codec.get(), image.get(), stream.get()) &&
+                         vips_sink_disc(in.get_image(), writeArea, &rows) == 0 &&
+                         opj_end_compress(codec.get(), stream.get());
+    if (!written) {
+        if (error.empty()) throw vips::VError();   // libvips' own reason
+        vips_error_clear();
+        throw vips::VError("JPEG 2000 writer: " + error);
+    }
+}
