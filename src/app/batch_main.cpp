@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
 
     if (!initPlatform(argv[0])) return 1;
     memoryreuse::shareOneHeap();
+    memoryreuse::keepBatchBlocks();
     setDecodePixelBudget(settings::maxImagePixels());
     trace::dropLines(true);   // standard output carries the run's log
     std::signal(SIGPIPE, SIG_IGN);   // a closed pipe stops the run in order instead of killing it

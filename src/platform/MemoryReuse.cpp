@@ -2,11 +2,19 @@
 
 #include <malloc.h>
 
-void memoryreuse::keepFreedMemory() {
+namespace {
+
+void keep(int mappedFrom, int keptAtTop) {
     // Fixed values: glibc's default moves both with the blocks freed, down to a trim of
     // anything past 128 KB.
-    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-    mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
+    mallopt(M_MMAP_THRESHOLD, mappedFrom);
+    mallopt(M_TRIM_THRESHOLD, keptAtTop);
 }
+
+}  // namespace
+
+void memoryreuse::keepFreedMemory() { keep(kMappedFrom, kKeptAtTop); }
+
+void memoryreuse::keepBatchBlocks() { keep(kBatchMappedFrom, kBatchKeptAtTop); }
 
 void memoryreuse::shareOneHeap() { mallopt(M_ARENA_MAX, 1); }

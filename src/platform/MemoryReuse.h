@@ -13,6 +13,15 @@ inline constexpr int kMappedFrom = 4 << 20;
 inline constexpr int kKeptAtTop = 16 << 20;
 void keepFreedMemory();
 
+// The same for a process that works one image after another on one shared heap (the batch
+// command), with larger blocks: the GIF quantiser's float copy of each frame (11 MB at
+// 1024 x 683) and the JPEG 2000 coder's tile buffers were otherwise mapped afresh for each
+// image, and faulting in their pages took a twelfth of a GIF batch's time. Whole photos
+// (a 12-megapixel one is 36 MB) are still mapped on their own. Call after keepFreedMemory.
+inline constexpr int kBatchMappedFrom = 32 << 20;
+inline constexpr int kBatchKeptAtTop = 64 << 20;
+void keepBatchBlocks();
+
 // Has every thread started from now on share one heap, so that what one thread frees is
 // what the next takes and only one heap keeps freed memory on hand. For the batch command:
 // a heap per thread held 10-20 MB more in a two-worker run, for no speed. The viewer keeps

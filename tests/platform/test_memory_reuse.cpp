@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,11 +28,25 @@ void* touched(size_t bytes) {
     return block;
 }
 
-TEST(MemoryReuse, StripSizedBlocksComeFromTheHeapAndStayThereWhenFreed) {
-    if (!kGlibcAllocator) GTEST_SKIP() << "not glibc's allocator";
-    memoryreuse::keepFreedMemory();
+// The viewer's settings and the batch command's larger ones.
+struct Setting {
+    const char* name;
+    void (*apply)();
+    size_t mappedFrom, keptAtTop;
+};
+
+class MemoryReuse : public ::testing::TestWithParam<Setting> {
+protected:
+    void SetUp() override {
+        if (!kGlibcAllocator) GTEST_SKIP() << "not glibc's allocator";
+        GetParam().apply();
+    }
+    void TearDown() override { memoryreuse::keepFreedMemory(); }
+};
+
+TEST_P(MemoryReuse, BlocksUnderTheLimitComeFromTheHeapAndStayThereWhenFreed) {
     const size_t mapped = mappedBlocks();
-    constexpr size_t strip = memoryreuse::kMappedFrom / 2;
+    const size_t strip = GetParam().mappedFrom / 2;
     void* block = touched(strip);
     EXPECT_EQ(mappedBlocks(), mapped);   // not mapped on its own
     std::free(block);
@@ -39,16 +54,21 @@ TEST(MemoryReuse, StripSizedBlocksComeFromTheHeapAndStayThereWhenFreed) {
     EXPECT_GE(mallinfo2().keepcost, strip);
 }
 
-TEST(MemoryReuse, WholeImagesAreStillMappedAndReturned) {
-    if (!kGlibcAllocator) GTEST_SKIP() << "not glibc's allocator";
-    memoryreuse::keepFreedMemory();
+TEST_P(MemoryReuse, WholeImagesAreStillMappedAndReturned) {
     const size_t mapped = mappedBlocks();
     // Larger than all a heap keeps free at its top, so it cannot come from there.
-    void* photo = touched(memoryreuse::kKeptAtTop + memoryreuse::kMappedFrom);
+    void* photo = touched(GetParam().keptAtTop + GetParam().mappedFrom);
     EXPECT_EQ(mappedBlocks(), mapped + 1);
     std::free(photo);
     EXPECT_EQ(mappedBlocks(), mapped);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MemoryReuse,
+    ::testing::Values(Setting{"Viewer", memoryreuse::keepFreedMemory, memoryreuse::kMappedFrom, memoryreuse::kKeptAtTop},
+                      Setting{"Batch", memoryreuse::keepBatchBlocks, memoryreuse::kBatchMappedFrom,
+                              memoryreuse::kBatchKeptAtTop}),
+    [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 // The heaps the allocator has, from its own report.
 int heaps() {
