@@ -74,9 +74,11 @@ opj_image_t* outlineOf(const VImage& in) {
 OPJ_SIZE_T writeTo(void* bytes, OPJ_SIZE_T length, void* target) {
     return vips_target_write(static_cast<VipsTarget*>(target), bytes, length) == 0 ? length : OPJ_SIZE_T(-1);
 }
+
 OPJ_BOOL seekTo(OPJ_OFF_T position, void* target) {
     return vips_target_seek(static_cast<VipsTarget*>(target), position, SEEK_SET) >= 0;
 }
+
 OPJ_OFF_T skipBy(OPJ_OFF_T offset, void* target) {
     return vips_target_seek(static_cast<VipsTarget*>(target), offset, SEEK_CUR) >= 0 ? offset : -1;
 }
@@ -96,6 +98,7 @@ void keepFirstError(const char* message, void* error) {
     if (first.empty()) first = message;
     while (!first.empty() && first.back() == '\n') first.pop_back();
 }
+
 void ignore(const char*, void*) {}
 
 // Rows gathered from libvips' areas into a row of tiles, each tile coded as the row fills.

@@ -4,11 +4,11 @@
 
 namespace encoding {
 
-// The PSNR in dB from which the lossy coder asks no more. Above about 55 dB (an 8-bit
-// photo's coefficients, coded to the last bit plane, come back at 51-55 dB) higher targets
-// only keep more of the last passes, which code less than the 8-bit rounding takes away.
-// From here up the lower bit planes are also coded raw ("lazy" mode): at this target that
-// costs no size and saves an eighth of the coder's time.
+// The PSNR in dB from which the lossy coder asks no more. An 8-bit photo coded to its last
+// bit plane comes back at 51-54 dB, so higher targets only keep more of the last passes,
+// and what those add (60 dB against the file held here) is less than rounding to 8 bits
+// takes away (59 dB). From here up the lower bit planes are also coded raw ("lazy" mode):
+// at this target that costs no size and saves about 8 % of the coder's time.
 constexpr int kJpeg2000HighestTarget = 65;
 
 // Writes `in` (8 bits, 3 bands, or 4 with alpha) into `target`, from its start, as a JP2
