@@ -62,11 +62,14 @@ private:
 };
 
 // A canonical Huffman code: a table for the short codes, and counts and symbols in code
-// order for the long ones, read a bit at a time.
+// order for the long ones, read a bit at a time. Each symbol may be followed by extra bits
+// that the walk never needs to read; decoding skips them with the code, in one step for the
+// short codes.
 class Huffman {
 public:
-    // False when the lengths give more codes than fit.
-    bool build(const uint8_t* lengths, int symbols) {
+    // False when the lengths give more codes than fit. `extra`, when given, holds each
+    // symbol's count of extra bits.
+    bool build(const uint8_t* lengths, int symbols, const uint8_t* extra = nullptr) {
         count_.fill(0);
         for (int s = 0; s < symbols; ++s) ++count_[lengths[s]];
         count_[0] = 0;
@@ -83,30 +86,37 @@ public:
             next[length] = code;
         }
         fast_.fill(0);
+        extra_.fill(0);
         for (int s = 0; s < symbols; ++s) {
             const int length = lengths[s];
+            if (extra) extra_[s] = extra[s];
             if (length == 0) continue;
             symbol_[offset[length]++] = uint16_t(s);
             const int code = next[length]++;
             if (length > kFastBits) continue;
             int reversed = 0;
             for (int bit = 0; bit < length; ++bit) reversed |= ((code >> bit) & 1) << (length - 1 - bit);
-            for (int i = reversed; i < (1 << kFastBits); i += 1 << length) fast_[i] = uint16_t(s << 4 | length);
+            for (int i = reversed; i < (1 << kFastBits); i += 1 << length)
+                fast_[i] = uint32_t(s) << 8 | uint32_t(length + extra_[s]);
         }
         return true;
     }
-    // The next symbol, or -1 for a code that is not there.
+    // The next symbol, its extra bits skipped, or -1 for a code that is not there.
     int decode(Bits& bits) const {
-        const uint16_t entry = fast_[bits.peek() & ((1 << kFastBits) - 1)];
-        if (entry & 15) {
-            bits.skip(entry & 15);
-            return entry >> 4;
+        const uint32_t entry = fast_[bits.peek() & ((1 << kFastBits) - 1)];
+        if (entry & 0xFF) {
+            bits.skip(int(entry & 0xFF));   // at most 10 + 13 bits, within what a peek holds
+            return int(entry >> 8);
         }
         int code = 0, first = 0, index = 0;
         for (int length = 1; length <= kMaxBits; ++length) {
             code |= int(bits.take(1));
             const int count = count_[length];
-            if (code - first < count) return symbol_[index + code - first];
+            if (code - first < count) {
+                const int symbol = symbol_[index + code - first];
+                bits.take(extra_[symbol]);
+                return symbol;
+            }
             index += count;
             first = (first + count) << 1;
             code <<= 1;
@@ -117,15 +127,22 @@ public:
 private:
     std::array<uint16_t, kMaxBits + 1> count_{};
     std::array<uint16_t, 288> symbol_{};
-    std::array<uint16_t, 1 << kFastBits> fast_{};
+    std::array<uint8_t, 288> extra_{};
+    std::array<uint32_t, 1 << kFastBits> fast_{};
 };
 
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+// Extra bits after each literal/length symbol (lengths from 257 on) and each distance.
+constexpr std::array<uint8_t, 288> kLiteralExtra = [] {
+    constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    std::array<uint8_t, 288> extra{};
+    for (int s = 0; s < 29; ++s) extra[257 + s] = kLengthExtra[s];
+    return extra;
+}();
 constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-// Walks one Huffman-coded block's symbols to its end.
+// Walks one Huffman-coded block's symbols to its end; decoding skips their extra bits.
 bool walkCodes(Bits& bits, const Huffman& literals, const Huffman& distances) {
     for (;;) {
         const int symbol = literals.decode(bits);
@@ -133,10 +150,8 @@ bool walkCodes(Bits& bits, const Huffman& literals, const Huffman& distances) {
         if (symbol < 256) continue;
         if (symbol == 256) return true;
         if (symbol - 257 >= 29) return false;
-        bits.take(kLengthExtra[symbol - 257]);
         const int distance = distances.decode(bits);
         if (distance < 0 || distance >= 30) return false;
-        bits.take(kDistanceExtra[distance]);
     }
 }
 
@@ -145,7 +160,8 @@ bool fixedCodes(Huffman& literals, Huffman& distances) {
     for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     std::array<uint8_t, 30> distanceLengths;
     distanceLengths.fill(5);
-    return literals.build(lengths.data(), 288) && distances.build(distanceLengths.data(), 30);
+    return literals.build(lengths.data(), 288, kLiteralExtra.data()) &&
+           distances.build(distanceLengths.data(), 30, kDistanceExtra);
 }
 
 bool dynamicCodes(Bits& bits, Huffman& literals, Huffman& distances) {
@@ -171,8 +187,8 @@ bool dynamicCodes(Bits& bits, Huffman& literals, Huffman& distances) {
         if (i + times > literalCount + distanceCount) return false;
         for (int t = 0; t < times; ++t) lengths[i++] = repeated;
     }
-    return lengths[256] != 0 && literals.build(lengths.data(), literalCount) &&
-           distances.build(lengths.data() + literalCount, distanceCount);
+    return lengths[256] != 0 && literals.build(lengths.data(), literalCount, kLiteralExtra.data()) &&
+           distances.build(lengths.data() + literalCount, distanceCount, kDistanceExtra);
 }
 
 }  // namespace
