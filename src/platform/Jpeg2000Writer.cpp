@@ -1,8 +1,9 @@
 #include "platform/Jpeg2000Writer.h"
 
+#include "platform/RowBatches.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <openjpeg.h>
 #include <string>
@@ -101,50 +102,32 @@ void keepFirstError(const char* message, void* error) {
 
 void ignore(const char*, void*) {}
 
-// Rows gathered from libvips' areas into a row of tiles, each tile coded as the row fills.
-struct TileRows {
+// Codes a row of tiles, each handed to OpenJPEG band after band.
+struct TileRow {
     opj_codec_t* codec = nullptr;
     opj_stream_t* stream = nullptr;
-    int width = 0, height = 0, bands = 0;
-    size_t rowBytes = 0;
-    std::vector<unsigned char> rows;   // up to kTile rows, as libvips gives them
-    std::vector<unsigned char> tile;   // one tile, band after band
-    int top = 0;                       // the image row that rows[0] holds
-    int filled = 0;
-};
+    int width = 0, bands = 0;
+    std::vector<unsigned char> tile;
 
-bool writeTileRow(TileRows& t) {
-    const int across = (t.width + kTile - 1) / kTile;
-    const int th = t.filled;
-    for (int left = 0; left < t.width; left += kTile) {
-        const int tw = std::min(kTile, t.width - left);
-        unsigned char* out = t.tile.data();
-        for (int band = 0; band < t.bands; ++band) {
-            for (int y = 0; y < th; ++y) {
-                const unsigned char* in = t.rows.data() + size_t(y) * t.rowBytes + size_t(left) * t.bands + band;
-                for (int x = 0; x < tw; ++x) out[x] = in[size_t(x) * t.bands];
-                out += tw;
+    bool write(const unsigned char* rows, int top, int height) {
+        const size_t rowBytes = size_t(width) * size_t(bands);
+        const int across = (width + kTile - 1) / kTile;
+        for (int left = 0; left < width; left += kTile) {
+            const int tw = std::min(kTile, width - left);
+            unsigned char* out = tile.data();
+            for (int band = 0; band < bands; ++band) {
+                for (int y = 0; y < height; ++y) {
+                    const unsigned char* in = rows + size_t(y) * rowBytes + size_t(left) * bands + band;
+                    for (int x = 0; x < tw; ++x) out[x] = in[size_t(x) * bands];
+                    out += tw;
+                }
             }
+            const OPJ_UINT32 index = OPJ_UINT32(top / kTile * across + left / kTile);
+            if (!opj_write_tile(codec, index, tile.data(), OPJ_UINT32(out - tile.data()), stream)) return false;
         }
-        const OPJ_UINT32 index = OPJ_UINT32(t.top / kTile * across + left / kTile);
-        if (!opj_write_tile(t.codec, index, t.tile.data(), OPJ_UINT32(out - t.tile.data()), t.stream)) return false;
+        return true;
     }
-    t.top += th;
-    t.filled = 0;
-    return true;
-}
-
-// Called by libvips' sink with the image's areas in order, top to bottom, each the
-// image's full width.
-int writeArea(VipsRegion* region, VipsRect* area, void* data) {
-    TileRows& t = *static_cast<TileRows*>(data);
-    for (int y = area->top; y < VIPS_RECT_BOTTOM(area); ++y) {
-        std::memcpy(t.rows.data() + size_t(t.filled) * t.rowBytes, VIPS_REGION_ADDR(region, 0, y), t.rowBytes);
-        if (++t.filled < kTile && y < t.height - 1) continue;
-        if (!writeTileRow(t)) return -1;
-    }
-    return 0;
-}
+};
 
 }  // namespace
 
@@ -161,20 +144,16 @@ void encoding::saveJpeg2000(const VImage& in, int quality, bool lossless, const 
     opj_cparameters_t parameters = parametersFor(in, quality, lossless);
     const std::unique_ptr<opj_stream_t, StreamFree> stream(streamTo(target.get_target()));
 
-    TileRows rows;
-    rows.codec = codec.get();
-    rows.stream = stream.get();
-    rows.width = in.width();
-    rows.height = in.height();
-    rows.bands = in.bands();
-    rows.rowBytes = size_t(in.width()) * size_t(in.bands());
-    rows.rows.resize(rows.rowBytes * kTile);
-    rows.tile.resize(size_t(kTile) * kTile * size_t(in.bands()));
+    TileRow tiles{codec.get(), stream.get(), in.width(), in.bands(), {}};
+    tiles.tile.resize(size_t(kTile) * kTile * size_t(in.bands()));
     // As many threads as libvips' own pipelines take; one when the batch's workers fill the cores.
     opj_codec_set_threads(codec.get(), vips_concurrency_get());
     const bool written = opj_setup_encoder(codec.get(), &parameters, image.get()) &&
                          opj_start_compress(codec.get(), image.get(), stream.get()) &&
-                         vips_sink_disc(in.get_image(), writeArea, &rows) == 0 &&
+                         writeRowBatches(in, kTile,
+                                         [&](unsigned char* rows, int top, int count) {
+                                             return tiles.write(rows, top, count);
+                                         }) &&
                          opj_end_compress(codec.get(), stream.get());
     if (!written) {
         if (error.empty()) throw vips::VError();   // libvips' own reason

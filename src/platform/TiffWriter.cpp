@@ -1,9 +1,9 @@
 #include "platform/TiffWriter.h"
 
+#include "platform/RowBatches.h"
 #include "platform/TiffTarget.h"
 
 #include <cstring>
-#include <vector>
 
 using vips::VImage;
 using namespace tifftarget;
@@ -12,32 +12,6 @@ namespace {
 
 constexpr uint32_t kRowsPerStrip = 128;
 constexpr int kDeflateLevel = 6;
-
-// Rows gathered from libvips' areas into whole strips, each compressed as it fills.
-struct Strips {
-    TIFF* tiff = nullptr;
-    size_t rowBytes = 0;
-    int height = 0;
-    std::vector<unsigned char> buffer;
-    uint32_t rows = 0;
-    uint32_t next = 0;
-};
-
-// Called by libvips' sink with the image's areas in order, top to bottom, each the
-// image's full width.
-int writeArea(VipsRegion* region, VipsRect* area, void* data) {
-    Strips& strips = *static_cast<Strips*>(data);
-    for (int y = area->top; y < VIPS_RECT_BOTTOM(area); ++y) {
-        std::memcpy(strips.buffer.data() + strips.rows * strips.rowBytes, VIPS_REGION_ADDR(region, 0, y),
-                    strips.rowBytes);
-        if (++strips.rows < kRowsPerStrip && y < strips.height - 1) continue;
-        if (TIFFWriteEncodedStrip(strips.tiff, strips.next++, strips.buffer.data(),
-                                  tmsize_t(strips.rows * strips.rowBytes)) < 0)
-            return -1;
-        strips.rows = 0;
-    }
-    return 0;
-}
 
 // As libvips writes it: pixels per inch when the image says so, else per centimetre.
 void setResolution(TIFF* tiff, const VImage& in) {
@@ -64,10 +38,7 @@ void encoding::saveTiff(const VImage& in, const vips::VTarget& target) {
     if (in.format() != VIPS_FORMAT_UCHAR || (in.bands() != 3 && in.bands() != 4))
         throw vips::VError("TIFF writer: 8-bit RGB or RGBA only");
     TargetFile file{target.get_target(), {}};
-    Strips strips;
-    strips.rowBytes = size_t(in.width()) * size_t(in.bands());
-    strips.height = in.height();
-    strips.buffer.resize(strips.rowBytes * kRowsPerStrip);
+    const size_t rowBytes = size_t(in.width()) * size_t(in.bands());
     {
         const TiffPtr tiff = open(file, "w");
         if (!tiff) throw vips::VError("TIFF writer: " + file.error);
@@ -91,8 +62,11 @@ void encoding::saveTiff(const VImage& in, const vips::VTarget& target) {
         setResolution(t, in);
         setBlob(t, in, VIPS_META_ICC_NAME, TIFFTAG_ICCPROFILE);
         setBlob(t, in, VIPS_META_XMP_NAME, TIFFTAG_XMLPACKET);
-        strips.tiff = t;
-        if (vips_sink_disc(in.get_image(), writeArea, &strips) != 0 && file.error.empty()) throw vips::VError();
+        // Each strip compressed whole as it fills.
+        const auto writeStrip = [&](unsigned char* rows, int top, int count) {
+            return TIFFWriteEncodedStrip(t, uint32_t(top) / kRowsPerStrip, rows, tmsize_t(size_t(count) * rowBytes)) >= 0;
+        };
+        if (!writeRowBatches(in, int(kRowsPerStrip), writeStrip) && file.error.empty()) throw vips::VError();
         if (file.error.empty() && !TIFFWriteDirectory(t) && file.error.empty()) file.error = "cannot write the directory";
     }
     if (!file.error.empty()) {
