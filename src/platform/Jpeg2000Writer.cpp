@@ -102,6 +102,20 @@ void keepFirstError(const char* message, void* error) {
 
 void ignore(const char*, void*) {}
 
+// Copies the `width` x `height` pixels from `left` on of `rows` (each `rowBytes` long) into
+// `out`, band after band. The band count is fixed here so the compiler can vectorise the
+// strided reads.
+template <int Bands>
+void splitBands(const unsigned char* rows, size_t rowBytes, int left, int width, int height, unsigned char* out) {
+    const size_t plane = size_t(width) * size_t(height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = rows + size_t(y) * rowBytes + size_t(left) * Bands;
+        unsigned char* row = out + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            for (int band = 0; band < Bands; ++band) row[band * plane + size_t(x)] = in[size_t(x) * Bands + band];
+    }
+}
+
 // Codes a row of tiles, each handed to OpenJPEG band after band.
 struct TileRow {
     opj_codec_t* codec = nullptr;
@@ -114,16 +128,13 @@ struct TileRow {
         const int across = (width + kTile - 1) / kTile;
         for (int left = 0; left < width; left += kTile) {
             const int tw = std::min(kTile, width - left);
-            unsigned char* out = tile.data();
-            for (int band = 0; band < bands; ++band) {
-                for (int y = 0; y < height; ++y) {
-                    const unsigned char* in = rows + size_t(y) * rowBytes + size_t(left) * bands + band;
-                    for (int x = 0; x < tw; ++x) out[x] = in[size_t(x) * bands];
-                    out += tw;
-                }
-            }
+            if (bands == 3)
+                splitBands<3>(rows, rowBytes, left, tw, height, tile.data());
+            else
+                splitBands<4>(rows, rowBytes, left, tw, height, tile.data());
             const OPJ_UINT32 index = OPJ_UINT32(top / kTile * across + left / kTile);
-            if (!opj_write_tile(codec, index, tile.data(), OPJ_UINT32(out - tile.data()), stream)) return false;
+            const OPJ_UINT32 size = OPJ_UINT32(size_t(tw) * size_t(height) * size_t(bands));
+            if (!opj_write_tile(codec, index, tile.data(), size, stream)) return false;
         }
         return true;
     }
@@ -146,8 +157,10 @@ void encoding::saveJpeg2000(const VImage& in, int quality, bool lossless, const 
 
     TileRow tiles{codec.get(), stream.get(), in.width(), in.bands(), {}};
     tiles.tile.resize(size_t(kTile) * kTile * size_t(in.bands()));
-    // As many threads as libvips' own pipelines take; one when the batch's workers fill the cores.
-    opj_codec_set_threads(codec.get(), vips_concurrency_get());
+    // As many threads as libvips' own pipelines take. One thread is no pool at all: a pool of
+    // one would hand every code block to a second thread and wait for it.
+    const int threads = vips_concurrency_get();
+    opj_codec_set_threads(codec.get(), threads > 1 ? threads : 0);
     const bool written = opj_setup_encoder(codec.get(), &parameters, image.get()) &&
                          opj_start_compress(codec.get(), image.get(), stream.get()) &&
                          writeRowBatches(in, kTile,

@@ -83,6 +83,21 @@ TEST(Jpeg2000HighQualities, AreOneSmallerFileAsGoodToTheEye) {
     }
 }
 
+// The batch's workers each run libvips on one thread; the viewer runs it on all cores.
+TEST(Jpeg2000Threads, OneThreadOrSeveralWriteTheSameFile) {
+    const int threads = vips_concurrency_get();
+    const VImage in = photoLike(1100, 600, 3);
+    for (const int quality : {40, 75}) {
+        SCOPED_TRACE(quality);
+        vips_concurrency_set(1);
+        const QByteArray single = jp2Of(in, quality, false);
+        vips_concurrency_set(3);
+        const QByteArray several = jp2Of(in, quality, false);
+        EXPECT_TRUE(single == several);
+    }
+    vips_concurrency_set(threads);
+}
+
 TEST(Jpeg2000WriterInput, AnythingButEightBitRgbOrRgbaIsRefused) {
     EXPECT_THROW(jp2Of(bandPattern(8, 8, 3).cast(VIPS_FORMAT_USHORT), 75, false), vips::VError);
     EXPECT_THROW(jp2Of(bandPattern(8, 8, 3)[0], 75, false), vips::VError);
