@@ -15,9 +15,10 @@ constexpr int kFastBits = 10;   // codes up to this long are looked up at once
 class Bits {
 public:
     Bits(const unsigned char* data, size_t size) : data_(data), size_(size) {}
-    // At least 56 bits from the current one on; zeros past the end.
+    // At least 56 bits from the current one on; zeros past the end. Refilled every time:
+    // that costs less than a branch on how much is held, which is hard to predict.
     uint64_t peek() {
-        if (held_ < 56) refill();
+        refill();
         return buffer_;
     }
     uint32_t take(int count) {
@@ -50,7 +51,7 @@ private:
             held_ |= 56;
             return;
         }
-        for (; held_ <= 56; held_ += 8, ++next_)   // past the end: zeros, still counted
+        for (; held_ < 56; held_ += 8, ++next_)   // past the end: zeros, still counted
             buffer_ |= uint64_t(next_ < size_ ? data_[next_] : 0) << held_;
     }
 
@@ -61,6 +62,12 @@ private:
     int held_ = 0;           // bits in the buffer
 };
 
+// A table entry: the symbol from bit 8 up; below, the bits that its code and extra bits
+// take, and two marks.
+constexpr uint32_t kBitsTaken = 0x3F;
+constexpr uint32_t kLengthMark = 0x40;   // a match's length: a distance follows
+constexpr uint32_t kSlowMark = 0x80;     // no short code, or one the walk decides on apart
+
 // A canonical Huffman code: a table for the short codes, and counts and symbols in code
 // order for the long ones, read a bit at a time. Each symbol may be followed by extra bits
 // that the walk never needs to read; decoding skips them with the code, in one step for the
@@ -68,8 +75,8 @@ private:
 class Huffman {
 public:
     // False when the lengths give more codes than fit. `extra`, when given, holds each
-    // symbol's count of extra bits.
-    bool build(const uint8_t* lengths, int symbols, const uint8_t* extra = nullptr) {
+    // symbol's count of extra bits, and `marks` the marks its table entries carry.
+    bool build(const uint8_t* lengths, int symbols, const uint8_t* extra = nullptr, const uint8_t* marks = nullptr) {
         count_.fill(0);
         for (int s = 0; s < symbols; ++s) ++count_[lengths[s]];
         count_[0] = 0;
@@ -85,7 +92,7 @@ public:
             code = (code + count_[length - 1]) << 1;
             next[length] = code;
         }
-        fast_.fill(0);
+        fast_.fill(kSlowMark);
         extra_.fill(0);
         for (int s = 0; s < symbols; ++s) {
             const int length = lengths[s];
@@ -97,16 +104,18 @@ public:
             int reversed = 0;
             for (int bit = 0; bit < length; ++bit) reversed |= ((code >> bit) & 1) << (length - 1 - bit);
             for (int i = reversed; i < (1 << kFastBits); i += 1 << length)
-                fast_[i] = uint32_t(s) << 8 | uint32_t(length + extra_[s]);
+                fast_[i] = uint32_t(s) << 8 | (marks ? marks[s] : 0) | uint32_t(length + extra_[s]);
         }
         return true;
     }
+    // The table's entry for the code at the start of `peeked`.
+    uint32_t entry(uint64_t peeked) const { return fast_[peeked & ((1 << kFastBits) - 1)]; }
     // The next symbol, its extra bits skipped, or -1 for a code that is not there.
     int decode(Bits& bits) const {
-        const uint32_t entry = fast_[bits.peek() & ((1 << kFastBits) - 1)];
-        if (entry & 0xFF) {
-            bits.skip(int(entry & 0xFF));   // at most 10 + 13 bits, within what a peek holds
-            return int(entry >> 8);
+        const uint32_t found = entry(bits.peek());
+        if (!(found & kSlowMark)) {
+            bits.skip(int(found & kBitsTaken));   // at most 10 + 13 bits, within what a peek holds
+            return int(found >> 8);
         }
         int code = 0, first = 0, index = 0;
         for (int length = 1; length <= kMaxBits; ++length) {
@@ -139,19 +148,44 @@ constexpr std::array<uint8_t, 288> kLiteralExtra = [] {
     for (int s = 0; s < 29; ++s) extra[257 + s] = kLengthExtra[s];
     return extra;
 }();
+// The end of a block and the two symbols that fixed codes have but deflate does not allow
+// are decided on by the bit-at-a-time path.
+constexpr std::array<uint8_t, 288> kLiteralMarks = [] {
+    std::array<uint8_t, 288> marks{};
+    for (int s = 256; s < 288; ++s) marks[s] = s == 256 || s >= 286 ? kSlowMark : kLengthMark;
+    return marks;
+}();
 constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // Walks one Huffman-coded block's symbols to its end; decoding skips their extra bits.
 bool walkCodes(Bits& bits, const Huffman& literals, const Huffman& distances) {
     for (;;) {
+        const uint64_t peeked = bits.peek();
+        const uint32_t entry = literals.entry(peeked);
+        if (!(entry & kSlowMark)) {
+            // Literals and lengths come mixed, so a branch on which this is would often be
+            // mispredicted: the distance's entry is looked up either way, its bits counted
+            // only after a length. Both codes fit in one peek (at most 15 + 23 bits).
+            const int taken = int(entry & kBitsTaken);
+            const uint32_t distance = distances.entry(peeked >> taken);
+            if (entry & (distance >> 1) & kLengthMark) {   // a length, then a long distance code
+                bits.skip(taken);
+                const int symbol = distances.decode(bits);
+                if (symbol < 0 || symbol >= 30 || bits.overrun()) return false;
+                continue;
+            }
+            bits.skip(taken + int((entry & kLengthMark) ? distance & kBitsTaken : 0));
+            if (bits.overrun()) return false;
+            continue;
+        }
         const int symbol = literals.decode(bits);
         if (bits.overrun() || symbol < 0) return false;
         if (symbol < 256) continue;
         if (symbol == 256) return true;
         if (symbol - 257 >= 29) return false;
         const int distance = distances.decode(bits);
-        if (distance < 0 || distance >= 30) return false;
+        if (distance < 0 || distance >= 30 || bits.overrun()) return false;
     }
 }
 
@@ -160,7 +194,7 @@ bool fixedCodes(Huffman& literals, Huffman& distances) {
     for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     std::array<uint8_t, 30> distanceLengths;
     distanceLengths.fill(5);
-    return literals.build(lengths.data(), 288, kLiteralExtra.data()) &&
+    return literals.build(lengths.data(), 288, kLiteralExtra.data(), kLiteralMarks.data()) &&
            distances.build(distanceLengths.data(), 30, kDistanceExtra);
 }
 
@@ -187,7 +221,7 @@ bool dynamicCodes(Bits& bits, Huffman& literals, Huffman& distances) {
         if (i + times > literalCount + distanceCount) return false;
         for (int t = 0; t < times; ++t) lengths[i++] = repeated;
     }
-    return lengths[256] != 0 && literals.build(lengths.data(), literalCount, kLiteralExtra.data()) &&
+    return lengths[256] != 0 && literals.build(lengths.data(), literalCount, kLiteralExtra.data(), kLiteralMarks.data()) &&
            distances.build(lengths.data() + literalCount, distanceCount, kDistanceExtra);
 }
 
