@@ -103,8 +103,8 @@ void keepFirstError(const char* message, void* error) {
 void ignore(const char*, void*) {}
 
 // Copies the `width` x `height` pixels from `left` on of `rows` (each `rowBytes` long) into
-// `out`, band after band. The band count is fixed here so the compiler can vectorise the
-// strided reads.
+// `out`, band after band. With the band count fixed the compiler unrolls the strided
+// reads, and vectorises them for four bands.
 template <int Bands>
 void splitBands(const unsigned char* rows, size_t rowBytes, int left, int width, int height, unsigned char* out) {
     const size_t plane = size_t(width) * size_t(height);
