@@ -75,7 +75,8 @@ constexpr uint32_t kSlowMark = 0x80;     // no short code, or one the walk decid
 class Huffman {
 public:
     // False when the lengths give more codes than fit. `extra`, when given, holds each
-    // symbol's count of extra bits, and `marks` the marks its table entries carry.
+    // symbol's count of extra bits (kept, so it must outlive the code), and `marks` the
+    // marks its table entries carry.
     bool build(const uint8_t* lengths, int symbols, const uint8_t* extra = nullptr, const uint8_t* marks = nullptr) {
         count_.fill(0);
         for (int s = 0; s < symbols; ++s) ++count_[lengths[s]];
@@ -92,11 +93,10 @@ public:
             code = (code + count_[length - 1]) << 1;
             next[length] = code;
         }
+        extra_ = extra;
         fast_.fill(kSlowMark);
-        extra_.fill(0);
         for (int s = 0; s < symbols; ++s) {
             const int length = lengths[s];
-            if (extra) extra_[s] = extra[s];
             if (length == 0) continue;
             symbol_[offset[length]++] = uint16_t(s);
             const int code = next[length]++;
@@ -104,7 +104,7 @@ public:
             int reversed = 0;
             for (int bit = 0; bit < length; ++bit) reversed |= ((code >> bit) & 1) << (length - 1 - bit);
             for (int i = reversed; i < (1 << kFastBits); i += 1 << length)
-                fast_[i] = uint32_t(s) << 8 | (marks ? marks[s] : 0) | uint32_t(length + extra_[s]);
+                fast_[i] = uint32_t(s) << 8 | (marks ? marks[s] : 0) | uint32_t(length + extraBits(s));
         }
         return true;
     }
@@ -123,7 +123,7 @@ public:
             const int count = count_[length];
             if (code - first < count) {
                 const int symbol = symbol_[index + code - first];
-                bits.take(extra_[symbol]);
+                bits.take(extraBits(symbol));
                 return symbol;
             }
             index += count;
@@ -134,9 +134,11 @@ public:
     }
 
 private:
+    int extraBits(int symbol) const { return extra_ ? extra_[symbol] : 0; }
+
+    const uint8_t* extra_ = nullptr;   // one of the constant tables below, or none
     std::array<uint16_t, kMaxBits + 1> count_{};
     std::array<uint16_t, 288> symbol_{};
-    std::array<uint8_t, 288> extra_{};
     std::array<uint32_t, 1 << kFastBits> fast_{};
 };
 
